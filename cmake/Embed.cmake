@@ -1,0 +1,54 @@
+# Embeds files in a target's object code and lists them in a lookup table, the way the
+# resources of an executable are found by type and name.
+#
+#   tavra_embed(<target> <function> <header-namespace>
+#               RESOURCES <type> <name> <file> [<type> <name> <file> ...])
+#
+# adds to <target> a generated source that defines
+#   std::span<const ui::Resource> <namespace>::<function>()
+# listing each file's bytes under its type and name.
+function(tavra_embed target function namespace)
+  cmake_parse_arguments(ARG "" "" "RESOURCES" ${ARGN})
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/embed_${function}")
+  file(MAKE_DIRECTORY "${dir}")
+  set(asm "")
+  set(decls "")
+  set(rows "")
+  set(files "")
+  set(index 0)
+  list(LENGTH ARG_RESOURCES n)
+  while(index LESS n)
+    list(GET ARG_RESOURCES ${index} type)
+    math(EXPR i1 "${index} + 1")
+    math(EXPR i2 "${index} + 2")
+    list(GET ARG_RESOURCES ${i1} name)
+    list(GET ARG_RESOURCES ${i2} path)
+    string(MAKE_C_IDENTIFIER "${function}_${type}_${name}" sym)
+    string(APPEND asm "    .section .rodata.${sym},\"a\"\n    .balign 16\n    .global ${sym}_begin\n    .global ${sym}_end\n${sym}_begin:\n    .incbin \"${path}\"\n${sym}_end:\n    .byte 0\n")
+    string(APPEND decls "extern const unsigned char ${sym}_begin[];\nextern const unsigned char ${sym}_end[];\n")
+    string(APPEND rows "    {\"${type}\", \"${name}\", {${sym}_begin, static_cast<std::size_t>(${sym}_end - ${sym}_begin)}},\n")
+    list(APPEND files "${path}")
+    math(EXPR index "${index} + 3")
+  endwhile()
+  string(APPEND asm "    .section .note.GNU-stack,\"\",@progbits\n")
+  file(GENERATE OUTPUT "${dir}/blobs.S" CONTENT "${asm}")
+  file(GENERATE OUTPUT "${dir}/table.cpp" CONTENT
+"// Generated: the table of files embedded by tavra_embed().
+#include <cstddef>
+#include <span>
+#include \"ui/resources.h\"
+
+extern \"C\" {
+${decls}}
+
+namespace ${namespace} {
+std::span<const ui::Resource> ${function}() {
+  static const ui::Resource table[] = {
+${rows}  };
+  return table;
+}
+}  // namespace ${namespace}
+")
+  set_source_files_properties("${dir}/blobs.S" PROPERTIES OBJECT_DEPENDS "${files}")
+  target_sources(${target} PRIVATE "${dir}/blobs.S" "${dir}/table.cpp")
+endfunction()
