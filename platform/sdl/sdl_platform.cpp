@@ -1,0 +1,364 @@
+// SDL2 windows presented through their window surfaces, SDL events turned into ours.
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+#include "platform/desktop_opener.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace platform {
+namespace {
+
+struct WindowDestroy {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, WindowDestroy>;
+
+struct CursorFree {
+    void operator()(SDL_Cursor* cursor) const { SDL_FreeCursor(cursor); }
+};
+using CursorHandle = std::unique_ptr<SDL_Cursor, CursorFree>;
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// Quits SDL last, after every window, cursor and device held beside it is gone.
+struct SdlSession {
+    SdlSession() = default;
+    ~SdlSession() { SDL_Quit(); }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+};
+
+std::string OneLine(const char* text) {
+    std::string line = text && *text ? text : "unknown error";
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
+
+// Virtual-key numbers as the game's handlers know them; 0 for keys they never see.
+int VirtualKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
+    switch (key) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 16;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 17;
+    case SDLK_LALT:
+    case SDLK_RALT: return 18;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_SPACE: return 32;
+    case SDLK_PAGEUP: return 33;
+    case SDLK_PAGEDOWN: return 34;
+    case SDLK_END: return 35;
+    case SDLK_HOME: return 36;
+    case SDLK_LEFT: return 37;
+    case SDLK_UP: return 38;
+    case SDLK_RIGHT: return 39;
+    case SDLK_DOWN: return 40;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return 46;
+    case SDLK_KP_0: return 96;
+    default: return 0;
+    }
+}
+
+unsigned ModifierBits(Uint16 mod) {
+    unsigned bits = 0;
+    if (mod & KMOD_SHIFT) bits |= kShift;
+    if (mod & KMOD_ALT) bits |= kAlt;
+    if (mod & KMOD_CTRL) bits |= kCtrl;
+    return bits;
+}
+
+unsigned ButtonBits(Uint32 mask) {
+    unsigned bits = 0;
+    if (mask & SDL_BUTTON_LMASK) bits |= kLeftButton;
+    if (mask & SDL_BUTTON_RMASK) bits |= kRightButton;
+    if (mask & SDL_BUTTON_MMASK) bits |= kMiddleButton;
+    return bits;
+}
+
+std::optional<MouseButton> ButtonOf(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return MouseButton::Left;
+    case SDL_BUTTON_RIGHT: return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+    default: return std::nullopt;
+    }
+}
+
+class SdlPlatform final : public Platform {
+public:
+    SdlPlatform() {
+        if (const char* value = std::getenv("TAVRA_EXIT_AFTER_FIRST_FRAME")) {
+            exitAfterFirstFrame_ = *value && std::string_view(value) != "0";
+        }
+    }
+
+    ~SdlPlatform() override {
+        // Released in this order before the session quits SDL.
+        audio_.reset();
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        arrow_.reset();
+        hand_.reset();
+        windows_.clear();
+    }
+
+    WindowId CreateWindow(const WindowSpec& spec) override {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (mainWindow_ == 0 && !spec.dialog) flags |= SDL_WINDOW_UTILITY;
+        int x = SDL_WINDOWPOS_CENTERED;
+        int y = SDL_WINDOWPOS_CENTERED;
+        SDL_Window* owner = spec.dialog ? Find(spec.owner) : nullptr;
+        if (owner) {
+            int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
+            SDL_GetWindowPosition(owner, &ownerX, &ownerY);
+            SDL_GetWindowSize(owner, &ownerWidth, &ownerHeight);
+            x = ownerX + (ownerWidth - spec.width) / 2;
+            y = ownerY + (ownerHeight - spec.height) / 2;
+        }
+        WindowHandle window(
+            SDL_CreateWindow(spec.title.c_str(), x, y, spec.width, spec.height, flags));
+        if (!window) return 0;
+
+        if (spec.icon.pixels && spec.icon.width > 0 && spec.icon.height > 0) {
+            // SDL copies the icon, so pointing at the caller's pixels is enough.
+            std::unique_ptr<SDL_Surface, SurfaceFree> icon(SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint32_t*>(spec.icon.pixels), spec.icon.width, spec.icon.height,
+                32, spec.icon.width * 4, SDL_PIXELFORMAT_ARGB8888));
+            if (icon) SDL_SetWindowIcon(window.get(), icon.get());
+        }
+        if (owner) SDL_SetWindowModalFor(window.get(), owner);
+        SDL_ShowWindow(window.get());
+        if (spec.dialog) SDL_RaiseWindow(window.get());
+
+        const WindowId id = nextId_++;
+        bySdlId_[SDL_GetWindowID(window.get())] = id;
+        windows_[id] = std::move(window);
+        if (mainWindow_ == 0) mainWindow_ = id;
+        return id;
+    }
+
+    void DestroyWindow(WindowId window) override {
+        auto found = windows_.find(window);
+        if (found == windows_.end()) return;
+        bySdlId_.erase(SDL_GetWindowID(found->second.get()));
+        windows_.erase(found);
+        if (window == mainWindow_) mainWindow_ = 0;
+    }
+
+    void Present(WindowId window, PixelView frame) override {
+        SDL_Window* target = Find(window);
+        if (!target || !frame.pixels) return;
+        // Fetched every time: SDL hands out a new surface when the old one became invalid.
+        SDL_Surface* surface = SDL_GetWindowSurface(target);
+        if (!surface) return;
+        const int width = std::min(frame.width, surface->w);
+        const int height = std::min(frame.height, surface->h);
+        if (width <= 0 || height <= 0) return;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, frame.pixels, frame.width * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (SDL_UpdateWindowSurface(target) != 0) return;
+        // Start-up measurements end at the first frame on screen, before any teardown.
+        if (exitAfterFirstFrame_) std::_Exit(0);
+    }
+
+    void SetCursor(WindowId, Cursor cursor) override {
+        // SDL has one cursor for all its windows; the pointer is over one of them at a time.
+        CursorHandle& handle = cursor == Cursor::Hand ? hand_ : arrow_;
+        if (!handle) {
+            handle.reset(SDL_CreateSystemCursor(cursor == Cursor::Hand ? SDL_SYSTEM_CURSOR_HAND
+                                                                       : SDL_SYSTEM_CURSOR_ARROW));
+        }
+        if (handle && SDL_GetCursor() != handle.get()) SDL_SetCursor(handle.get());
+    }
+
+    std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
+        for (;;) {
+            SDL_Event sdlEvent;
+            int got = 0;
+            if (!deadlineMs) {
+                got = SDL_WaitEvent(&sdlEvent);
+                if (!got) {
+                    SDL_Delay(10);  // an event queue in trouble must not spin the CPU
+                    continue;
+                }
+            } else {
+                const std::uint64_t now = SDL_GetTicks64();
+                if (now >= *deadlineMs) {
+                    got = SDL_PollEvent(&sdlEvent);
+                    if (!got) return std::nullopt;
+                } else {
+                    const auto wait = std::min<std::uint64_t>(*deadlineMs - now, INT_MAX);
+                    got = SDL_WaitEventTimeout(&sdlEvent, static_cast<int>(wait));
+                    if (!got) continue;
+                }
+            }
+            if (auto event = Translate(sdlEvent)) return event;
+        }
+    }
+
+    std::uint64_t MonotonicMs() override { return SDL_GetTicks64(); }
+
+    double LocalDateTime() override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        tm local{};
+        localtime_r(&now.tv_sec, &local);
+        constexpr std::int64_t kDayMs = 86'400'000;
+        constexpr std::int64_t kUnixEpochDay = 25'569;  // 1970-01-01 counted from 1899-12-30
+        const std::int64_t ms = (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 +
+                                now.tv_nsec / 1'000'000;
+        std::int64_t day = ms / kDayMs;
+        std::int64_t inDay = ms % kDayMs;
+        if (inDay < 0) {
+            inDay += kDayMs;
+            --day;
+        }
+        return static_cast<double>(day + kUnixEpochDay) +
+               static_cast<double>(inDay) / static_cast<double>(kDayMs);
+    }
+
+    void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) override {
+        if (!audio_) audio_ = std::make_unique<sdl::WavePlayer>();
+        audio_->Play(name, wave);
+    }
+
+    bool OpenAddress(const std::string& address) override { return OpenWithDesktop(address); }
+
+private:
+    SDL_Window* Find(WindowId id) const {
+        auto found = windows_.find(id);
+        return found == windows_.end() ? nullptr : found->second.get();
+    }
+
+    std::optional<WindowId> Known(Uint32 sdlId) const {
+        auto found = bySdlId_.find(sdlId);
+        if (found == bySdlId_.end()) return std::nullopt;
+        return found->second;
+    }
+
+    // The one place where SDL events become ours; nothing for events of no interest.
+    std::optional<Event> Translate(const SDL_Event& in) {
+        Event out;
+        switch (in.type) {
+        case SDL_QUIT:  // signals and session end: the main window asks to close
+            if (mainWindow_ == 0) return std::nullopt;
+            out.type = EventType::CloseRequest;
+            out.window = mainWindow_;
+            return out;
+        case SDL_WINDOWEVENT: {
+            auto window = Known(in.window.windowID);
+            if (!window) return std::nullopt;
+            out.window = *window;
+            switch (in.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return out;
+            case SDL_WINDOWEVENT_LEAVE: out.type = EventType::MouseLeave; return out;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED: out.type = EventType::Expose; return out;
+            default: return std::nullopt;
+            }
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            auto window = Known(in.button.windowID);
+            auto button = ButtonOf(in.button.button);
+            if (!window || !button) return std::nullopt;
+            const bool down = in.type == SDL_MOUSEBUTTONDOWN;
+            // The buttons held once this event has happened, as the game's handlers expect.
+            const Uint32 mask = SDL_BUTTON(in.button.button);
+            heldButtons_ = down ? (heldButtons_ | mask) : (heldButtons_ & ~mask);
+            out.type = down ? EventType::MouseDown : EventType::MouseUp;
+            out.window = *window;
+            out.x = in.button.x;
+            out.y = in.button.y;
+            out.button = *button;
+            out.shift = ModifierBits(SDL_GetModState()) | ButtonBits(heldButtons_);
+            if (down && in.button.clicks >= 2 && in.button.clicks % 2 == 0) out.shift |= kDoubleClick;
+            return out;
+        }
+        case SDL_MOUSEMOTION: {
+            auto window = Known(in.motion.windowID);
+            if (!window) return std::nullopt;
+            SDL_MouseMotionEvent motion = in.motion;
+            // Only the latest of consecutive moves matters for a redraw.
+            SDL_Event next;
+            while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                   next.type == SDL_MOUSEMOTION && next.motion.windowID == motion.windowID &&
+                   SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+                motion = next.motion;
+            }
+            heldButtons_ = motion.state;
+            out.type = EventType::MouseMove;
+            out.window = *window;
+            out.x = motion.x;
+            out.y = motion.y;
+            out.shift = ModifierBits(SDL_GetModState()) | ButtonBits(motion.state);
+            return out;
+        }
+        case SDL_KEYDOWN: {
+            auto window = Known(in.key.windowID);
+            const int key = VirtualKey(in.key.keysym.sym);
+            if (!window || key == 0) return std::nullopt;
+            out.type = EventType::KeyDown;
+            out.window = *window;
+            out.key = key;
+            out.shift = ModifierBits(in.key.keysym.mod) | ButtonBits(heldButtons_);
+            return out;
+        }
+        default: return std::nullopt;
+        }
+    }
+
+    SdlSession session_;  // first member: destroyed last
+    std::map<WindowId, WindowHandle> windows_;
+    std::map<Uint32, WindowId> bySdlId_;
+    WindowId nextId_ = 1;
+    WindowId mainWindow_ = 0;
+    Uint32 heldButtons_ = 0;
+    CursorHandle arrow_;
+    CursorHandle hand_;
+    std::unique_ptr<sdl::WavePlayer> audio_;
+    bool exitAfterFirstFrame_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
+    // The framebuffer goes to the window surface as it is, never through OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // One CloseRequest per close: no extra SDL_QUIT when the last window is closed.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A puzzle must not keep the screen awake nor switch the desktop's compositor off.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // A click that activates a window is also a click in it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = "cannot open the display: " + OneLine(SDL_GetError());
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::make_unique<SdlPlatform>();
+}
+
+}  // namespace platform
