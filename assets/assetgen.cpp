@@ -69,10 +69,10 @@ constexpr int kJpegQuality = 94;
 
 // The six block colours, as the player names them.
 constexpr Rgb kRed{0.86, 0.12, 0.10};
-constexpr Rgb kBlue{0.13, 0.30, 0.90};
+constexpr Rgb kBlue{0.10, 0.22, 0.92};
 constexpr Rgb kGreen{0.12, 0.68, 0.18};
 constexpr Rgb kYellow{0.96, 0.80, 0.08};
-constexpr Rgb kPurple{0.58, 0.18, 0.78};
+constexpr Rgb kPurple{0.66, 0.16, 0.80};
 constexpr Rgb kCyan{0.05, 0.76, 0.84};
 
 // A bevelled block seen from above: four triangular faces meeting at the centre, lit from

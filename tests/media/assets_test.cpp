@@ -1,0 +1,244 @@
+// The embedded pictures and sounds: the formats the game was built around, and how they look and sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "assets/assets.h"
+#include "media/bmp.h"
+#include "media/jpeg.h"
+#include "media/wave.h"
+
+namespace {
+
+std::span<const std::uint8_t> Find(std::string_view type, std::string_view name) {
+    for (const ui::Resource& r : assets::ModuleResources()) {
+        if (r.type == type && r.name == name) return r.bytes;
+    }
+    ADD_FAILURE() << "no resource " << type << "/" << name;
+    return {};
+}
+
+TEST(Assets, TableHoldsElevenNonEmptyFiles) {
+    const auto table = assets::ModuleResources();
+    EXPECT_EQ(table.size(), 11u);
+    for (const ui::Resource& r : table) EXPECT_GT(r.bytes.size(), 100u) << r.type << "/" << r.name;
+}
+
+// ---- Pictures
+
+struct JpegCase {
+    const char* name;
+    bool progressive;
+};
+const JpegCase kJpegs[] = {{"redBlk", false},  {"yellblk", false}, {"grnBlk", false}, {"blublk", true},
+                           {"purpBlk", false}, {"cyanBlk", false}, {"Image1", false}};
+
+TEST(Assets, JpegsAre150SquareJfifColour) {
+    for (const JpegCase& c : kJpegs) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = Find("JPEG", c.name);
+        const auto info = media::InspectJpeg(bytes);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->width, 150);
+        EXPECT_EQ(info->height, 150);
+        EXPECT_EQ(info->components, 3);
+        EXPECT_TRUE(info->jfif);
+        EXPECT_EQ(info->progressive, c.progressive);
+        const auto image = media::DecodeJpeg(bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixels.size(), 150u * 150u);
+    }
+}
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+// Mean colour of the rectangle [x0, x1) x [y0, y1).
+Rgb Mean(const media::Image& image, int x0, int y0, int x1, int y1) {
+    Rgb sum;
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t p = image.At(x, y);
+            sum.r += (p >> 16) & 0xFF;
+            sum.g += (p >> 8) & 0xFF;
+            sum.b += p & 0xFF;
+            ++n;
+        }
+    }
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+double Luma(Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+
+// Mean brightness of the pixels within `band` of the edge.
+double RimLuma(const media::Image& image, int band) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (std::min({x, y, image.width - 1 - x, image.height - 1 - y}) >= band) continue;
+            const std::uint32_t p = image.At(x, y);
+            sum += Luma({static_cast<double>((p >> 16) & 0xFF), static_cast<double>((p >> 8) & 0xFF),
+                         static_cast<double>(p & 0xFF)});
+            ++n;
+        }
+    }
+    return sum / n;
+}
+
+TEST(Assets, SwatchesAreDistinctBlocksDarkAtTheRim) {
+    const char* names[] = {"redBlk", "yellblk", "grnBlk", "blublk", "purpBlk", "cyanBlk"};
+    std::array<Rgb, 6> means;
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(names[i]);
+        const auto image = media::DecodeJpeg(Find("JPEG", names[i]));
+        ASSERT_TRUE(image);
+        means[i] = Mean(*image, 0, 0, 150, 150);
+        const double centre = Luma(Mean(*image, 70, 70, 80, 80));
+        const double rim = RimLuma(*image, 6);
+        EXPECT_LT(rim + 60, centre) << "rim " << rim << " centre " << centre;
+        EXPECT_GT(centre, 200) << "the apex should be nearly white";
+    }
+    // The whole-picture mean is what remains of a swatch when it is drawn small.
+    for (std::size_t i = 0; i < 6; ++i) {
+        for (std::size_t j = i + 1; j < 6; ++j) {
+            const double d = std::hypot(means[i].r - means[j].r, means[i].g - means[j].g, means[i].b - means[j].b);
+            EXPECT_GT(d, 70) << names[i] << " vs " << names[j];
+        }
+    }
+}
+
+TEST(Assets, IconIs32SquareIn16ColoursWithTransparentGaps) {
+    const auto bytes = Find("ICON", "MAINICON");
+    const auto info = media::InspectIco(bytes);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 32);
+    EXPECT_EQ(info->height, 32);
+    EXPECT_EQ(info->bitsPerPixel, 4);
+    EXPECT_EQ(info->paletteColours, 16);
+    const auto image = media::DecodeIco(bytes);
+    ASSERT_TRUE(image);
+    const auto transparent = std::count_if(image->pixels.begin(), image->pixels.end(),
+                                           [](std::uint32_t p) { return (p >> 24) == 0; });
+    EXPECT_GT(transparent, 0);
+    EXPECT_LT(transparent, 32 * 32 / 4);
+}
+
+TEST(Assets, CloseGlyphIs16SquareIn16ColoursWithAKeyCorner) {
+    const auto bytes = Find("BITMAP", "CloseGlyph");
+    const auto info = media::InspectBmp(bytes);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 16);
+    EXPECT_EQ(info->height, 16);
+    EXPECT_EQ(info->bitsPerPixel, 4);
+    EXPECT_EQ(info->paletteColours, 16);
+    const auto image = media::DecodeBmp(bytes);
+    ASSERT_TRUE(image);
+    // The bottom-left pixel names the transparent colour, so the drawing must not use it:
+    // everything inside the square and its shadow differs from it.
+    const std::uint32_t key = image->At(0, 15);
+    for (int y = 1; y <= 14; ++y) {
+        for (int x = 1; x <= 14; ++x) {
+            if (x >= 13 && y <= 2) continue;  // corners the shadow leaves empty
+            if (x <= 2 && y >= 13) continue;
+            EXPECT_NE(image->At(x, y), key) << x << "," << y;
+        }
+    }
+    const std::uint32_t face = image->At(7, 7);
+    EXPECT_GT((face >> 16) & 0xFF, 2 * ((face >> 8) & 0xFF)) << "the square should be red";
+}
+
+// ---- Sounds
+
+// Root-mean-square level of each window of `seconds`, all channels together.
+std::vector<double> Envelope(const media::WaveInfo& info, double seconds) {
+    const std::vector<float> samples = media::DecodeSamples(info);
+    const std::size_t channels = static_cast<std::size_t>(info.channels);
+    const auto window = static_cast<std::size_t>(seconds * info.sampleRate) * channels;
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + window; ++i) sum += double{samples[i]} * samples[i];
+        levels.push_back(std::sqrt(sum / static_cast<double>(window)));
+    }
+    return levels;
+}
+
+double LoudestAt(const std::vector<double>& levels, double seconds) {
+    const auto it = std::max_element(levels.begin(), levels.end());
+    return (static_cast<double>(it - levels.begin()) + 0.5) * seconds;
+}
+
+struct WaveCase {
+    const char* name;
+    std::uint16_t tag;
+    int channels, rate, bits;
+    std::size_t frames;
+};
+
+TEST(Assets, SoundsHaveTheirFormats) {
+    const WaveCase cases[] = {{"MOVE", media::kWaveMuLaw, 2, 22050, 8, 4800},
+                              {"DONE", media::kWaveFloat, 1, 11025, 32, 35803}};
+    for (const WaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto info = media::ParseWave(Find("WAVE", c.name));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->formatTag, c.tag);
+        EXPECT_EQ(info->channels, c.channels);
+        EXPECT_EQ(info->sampleRate, c.rate);
+        EXPECT_EQ(info->bitsPerSample, c.bits);
+        EXPECT_EQ(info->frames, c.frames);
+        EXPECT_TRUE(info->hasFact);
+        EXPECT_EQ(info->factFrames, c.frames);
+        EXPECT_TRUE(info->hasPeak);
+        // The PEAK chunk must tell the truth about the samples.
+        const std::vector<float> samples = media::DecodeSamples(*info);
+        ASSERT_EQ(samples.size(), c.frames * static_cast<std::size_t>(c.channels));
+        ASSERT_EQ(info->peaks.size(), static_cast<std::size_t>(c.channels));
+        for (std::size_t ch = 0; ch < info->peaks.size(); ++ch) {
+            const auto& peak = info->peaks[ch];
+            ASSERT_LT(peak.frame, c.frames);
+            EXPECT_FLOAT_EQ(std::fabs(samples[peak.frame * static_cast<std::size_t>(c.channels) + ch]), peak.value);
+            for (std::size_t f = 0; f < c.frames; ++f) {
+                ASSERT_LE(std::fabs(samples[f * static_cast<std::size_t>(c.channels) + ch]), peak.value);
+            }
+            EXPECT_GT(peak.value, 0.5f);
+            EXPECT_LT(peak.value, 0.95f);
+        }
+    }
+}
+
+TEST(Assets, MoveIsAKnockThatDiesAway) {
+    const auto info = media::ParseWave(Find("WAVE", "MOVE"));
+    ASSERT_TRUE(info);
+    const double window = 0.005;
+    const std::vector<double> levels = Envelope(*info, window);
+    const double at = LoudestAt(levels, window);
+    EXPECT_GT(at, 0.02);
+    EXPECT_LT(at, 0.1);
+    const double loudest = *std::max_element(levels.begin(), levels.end());
+    EXPECT_LT(levels.back(), loudest / 100) << "it should have faded out by the end";
+    EXPECT_LT(levels.front(), loudest / 10) << "the knock comes after the start";
+}
+
+TEST(Assets, DoneSwellsThenFadesSlowly) {
+    const auto info = media::ParseWave(Find("WAVE", "DONE"));
+    ASSERT_TRUE(info);
+    const double window = 0.05;
+    const std::vector<double> levels = Envelope(*info, window);
+    const double at = LoudestAt(levels, window);
+    EXPECT_GT(at, 0.2);
+    EXPECT_LT(at, 0.45);
+    const double loudest = *std::max_element(levels.begin(), levels.end());
+    // Still ringing a second after the swell, yet much quieter by the end.
+    EXPECT_GT(levels[static_cast<std::size_t>(1.3 / window)], loudest / 10);
+    const std::size_t tail = levels.size() - static_cast<std::size_t>(0.25 / window);
+    for (std::size_t i = tail; i < levels.size(); ++i) EXPECT_LT(levels[i], loudest / 10) << i;
+}
+
+}  // namespace
