@@ -64,15 +64,18 @@ TEST(Jpeg, DamagedFilesAreRefused) {
         b[at] = value;
         return b;
     };
-    // Offset of the SOF0 marker's height field: the marker, its length, then precision.
-    std::size_t sof = 0;
-    for (std::size_t i = 0; i + 1 < good.size(); ++i) {
-        if (good[i] == 0xFF && good[i + 1] == 0xC0) {
-            sof = i;
-            break;
+    // Where the frame header (SOF0) starts, and the middle of the entropy-coded scan.
+    const auto marker = [&](std::uint8_t code) {
+        for (std::size_t i = 0; i + 1 < good.size(); ++i) {
+            if (good[i] == 0xFF && good[i + 1] == code) return i;
         }
-    }
+        return std::size_t{0};
+    };
+    const std::size_t sof = marker(0xC0), sos = marker(0xDA);
     ASSERT_NE(sof, 0u);
+    ASSERT_NE(sos, 0u);
+    const std::size_t scan = sos + 2 + (std::size_t{good[sos + 2]} << 8 | good[sos + 3]);
+    const std::size_t midScan = (scan + good.size()) / 2;
     struct Case {
         const char* what;
         Bytes bytes;
@@ -81,8 +84,13 @@ TEST(Jpeg, DamagedFilesAreRefused) {
         {"empty", {}},
         {"start marker only", cut(2)},
         {"cut in the headers", cut(sof + 4)},
-        {"cut halfway through the scan", cut(good.size() / 2)},
+        {"cut halfway through the scan", cut(midScan)},
         {"end marker missing", cut(good.size() - 2)},
+        {"end marker halfway through the scan", [&] {
+             Bytes b = cut(midScan);
+             b.insert(b.end(), {0xFF, 0xD9});
+             return b;
+         }()},
         {"start marker damaged", patched(1, 0x00)},
         {"zero height", [&] { Bytes b = patched(sof + 5, 0); b[sof + 6] = 0; return b; }()},
         {"text", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}},
