@@ -1,0 +1,64 @@
+// Starting a game: colours for every board/pattern pair, the shuffle, and the reset displays.
+#include "blocker/blocker.h"
+
+using namespace ui;
+
+void TForm1::NewGameBtnClick(TObject*) {
+    RandomiseColours();
+    ShuffleTiles();
+    GameActive = true;
+    MoveCount = 0;
+    AwaitFirstMove = true;
+    Timer1->Enabled = false;
+    Elapsed = 0;
+    DisplayTime->Caption = FormatNnSs(0);
+    Panel2->Caption = "0";
+    NewGameBtn->Enabled = false;
+}
+
+void TForm1::RandomiseColours() {
+    for (int i = 0; i <= LastTile; ++i) {
+        const int c = Random(6);
+        TImage* board = BoardTiles[static_cast<std::size_t>(i)];
+        TImage* pattern = PatternTiles[static_cast<std::size_t>(i)];
+        board->Picture.Assign(Swatches[static_cast<std::size_t>(c)]->Picture);
+        board->Tag = c;
+        board->Invalidate();
+        pattern->Picture.Assign(Swatches[static_cast<std::size_t>(c)]->Picture);
+        pattern->Tag = c;
+        pattern->Invalidate();
+    }
+}
+
+// Eight passes pair off all sixteen tiles at random and swap each pair; the pass that finds
+// every tile used still swaps its first draw, which may name the same tile twice.
+void TForm1::ShuffleTiles() {
+    Randomize();
+    std::array<int, 16> used{};
+    used.fill(-1);
+    bool allUsed = false;
+    do {
+        allUsed = true;
+        int a = 0, b = 0;
+        while (true) {
+            a = Random(16);
+            b = Random(16);
+            for (int i = 0; i <= LastTile; ++i)
+                if (used[static_cast<std::size_t>(i)] == -1) allUsed = false;
+            if ((a != b && used[static_cast<std::size_t>(a)] == -1 &&
+                 used[static_cast<std::size_t>(b)] == -1) ||
+                allUsed)
+                break;
+        }
+        TImage* ta = BoardTiles[static_cast<std::size_t>(a)];
+        TImage* tb = BoardTiles[static_cast<std::size_t>(b)];
+        const int left = ta->Left, top = ta->Top;
+        ta->Left = tb->Left;
+        ta->Top = tb->Top;
+        tb->Left = left;
+        tb->Top = top;
+        used[static_cast<std::size_t>(a)] = a;
+        used[static_cast<std::size_t>(b)] = b;
+    } while (!allUsed);
+    BoardTiles[static_cast<std::size_t>(LastTile)]->Visible = false;
+}

@@ -1,0 +1,85 @@
+// The application: its forms, timers and message loop, and the modal message box.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/form.h"
+
+namespace ui {
+
+class TTimer;
+
+// Message box flags, as the desktop's message box takes them.
+constexpr unsigned MB_OK = 0x0, MB_ICONERROR = 0x10;
+constexpr int IDOK = 1;
+
+class TApplication {
+public:
+    explicit TApplication(platform::Platform& platform);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    std::string Title;
+
+    void Initialize() {}
+    // Creates a form; the first one created is the main form. Its OnCreate runs last.
+    template <class T>
+    T* CreateForm() {
+        auto form = std::make_unique<T>(nullptr);
+        T* raw = form.get();
+        forms_.push_back(std::move(form));
+        if (mainForm_ == nullptr) mainForm_ = raw;
+        if (raw->OnCreate) raw->OnCreate(raw);
+        return raw;
+    }
+    TCustomForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and handles events until it closes.
+    void Run();
+    // Handles every pending event and due timer without waiting, then repaints.
+    void ProcessMessages();
+    void Terminate();
+    bool Terminated() const;
+
+    // A modal message box in its own window; returns IDOK when it is dismissed. The main
+    // window stays painted and its timers keep ticking, but it takes no input meanwhile.
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+    platform::Platform& Platform() { return platform_; }
+    double Now() { return platform_.LocalDateTime(); }
+
+    // Timers register themselves.
+    void AddTimer(TTimer* timer);
+    void RemoveTimer(TTimer* timer);
+    std::uint64_t MonotonicMs() { return platform_.MonotonicMs(); }
+
+private:
+    friend class MessageDialog;
+    // One turn of the loop: fire due timers, repaint, wait for one event up to `deadline` (or
+    // the next timer), and route it. False when the wait timed out or nothing came.
+    bool Step(std::optional<std::uint64_t> waitUntil, bool block);
+    void FireDueTimers();
+    void RepaintAll();
+    std::optional<std::uint64_t> NextTimerDue() const;
+    void Route(const platform::Event& event);
+
+    platform::Platform& platform_;
+    std::vector<std::unique_ptr<TCustomForm>> forms_;
+    TCustomForm* mainForm_ = nullptr;
+    std::vector<TTimer*> timers_;
+    std::vector<class MessageDialog*> modals_;
+};
+
+// The one application object, as the class library has it.
+extern TApplication* Application;
+
+// A message box captioned with the application title, no icon and one OK button.
+void ShowMessage(const std::string& text);
+
+}  // namespace ui

@@ -1,0 +1,86 @@
+// Drawing primitives over the framebuffer; every write is clipped.
+#include "ui/canvas.h"
+
+namespace ui {
+
+TCanvas::TCanvas(Bitmap32& target)
+    : target_(&target), clip_{0, 0, target.Width(), target.Height()} {}
+
+TCanvas TCanvas::Child(const TRect& bounds) const {
+    TRect abs = bounds.Offset(originX_, originY_);
+    return TCanvas(*target_, abs.Left, abs.Top, abs.Intersect(clip_));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor c) {
+    x += originX_;
+    y += originY_;
+    if (clip_.Contains(x, y)) target_->Pixel(x, y) = c;
+}
+
+void TCanvas::FillRect(const TRect& r, TColor c) {
+    TRect a = r.Offset(originX_, originY_).Intersect(clip_);
+    for (int y = a.Top; y < a.Bottom; ++y)
+        for (int x = a.Left; x < a.Right; ++x) target_->Pixel(x, y) = c;
+}
+
+void TCanvas::HLine(int x1, int x2, int y, TColor c) {
+    if (x2 < x1) {
+        for (int x = x1; x > x2; --x) SetPixel(x, y, c);
+    } else {
+        for (int x = x1; x < x2; ++x) SetPixel(x, y, c);
+    }
+}
+
+void TCanvas::VLine(int x, int y1, int y2, TColor c) {
+    if (y2 < y1) {
+        for (int y = y1; y > y2; --y) SetPixel(x, y, c);
+    } else {
+        for (int y = y1; y < y2; ++y) SetPixel(x, y, c);
+    }
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const media::Image& picture) {
+    if (dest.Empty() || picture.width <= 0 || picture.height <= 0) return;
+    TRect abs = dest.Offset(originX_, originY_);
+    TRect a = abs.Intersect(clip_);
+    const long long dw = dest.Width(), dh = dest.Height();
+    for (int y = a.Top; y < a.Bottom; ++y) {
+        const auto sy = static_cast<int>((y - abs.Top) * static_cast<long long>(picture.height) / dh);
+        const std::uint32_t* row = &picture.pixels[static_cast<std::size_t>(sy * picture.width)];
+        for (int x = a.Left; x < a.Right; ++x) {
+            const auto sx = static_cast<int>((x - abs.Left) * static_cast<long long>(picture.width) / dw);
+            const std::uint32_t p = row[sx];
+            if ((p >> 24) != 0) target_->Pixel(x, y) = p & 0xFFFFFF;
+        }
+    }
+}
+
+void TCanvas::DrawTransparent(int x, int y, const media::Image& picture, TColor transparent) {
+    for (int py = 0; py < picture.height; ++py)
+        for (int px = 0; px < picture.width; ++px) {
+            const std::uint32_t p = picture.pixels[static_cast<std::size_t>(py * picture.width + px)];
+            if ((p >> 24) == 0 || (p & 0xFFFFFF) == transparent) continue;
+            SetPixel(x + px, y + py, p & 0xFFFFFF);
+        }
+}
+
+void TCanvas::BlendMask(int x, int y, const std::uint8_t* mask, int width, int height, int pitch,
+                        TColor color) {
+    const unsigned cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+    for (int my = 0; my < height; ++my) {
+        for (int mx = 0; mx < width; ++mx) {
+            const unsigned a = mask[my * pitch + mx];
+            if (a == 0) continue;
+            const int tx = x + mx + originX_, ty = y + my + originY_;
+            if (!clip_.Contains(tx, ty)) continue;
+            TColor& d = target_->Pixel(tx, ty);
+            const unsigned dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+            const unsigned r = (cr * a + dr * (255 - a) + 127) / 255;
+            const unsigned g = (cg * a + dg * (255 - a) + 127) / 255;
+            const unsigned b = (cb * a + db * (255 - a) + 127) / 255;
+            d = (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+}  // namespace ui

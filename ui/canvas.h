@@ -1,0 +1,63 @@
+// A drawing surface over a 32-bit framebuffer, with an origin and a clip rectangle for children.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "media/image.h"
+#include "ui/types.h"
+
+namespace ui {
+
+class Bitmap32 {
+public:
+    Bitmap32() = default;
+    Bitmap32(int width, int height, TColor fill = 0)
+        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height), fill) {}
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TColor Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+    TColor& Pixel(int x, int y) { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+    const std::uint32_t* Data() const { return pixels_.data(); }
+    bool operator==(const Bitmap32&) const = default;
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
+
+class TCanvas {
+public:
+    explicit TCanvas(Bitmap32& target);
+
+    // A canvas for a child: coordinates relative to `bounds` (in this canvas's coordinates),
+    // drawing clipped to them.
+    TCanvas Child(const TRect& bounds) const;
+
+    void SetPixel(int x, int y, TColor c);
+    void FillRect(const TRect& r, TColor c);
+    // Straight lines as a pen draws them: the end point is left out.
+    void HLine(int x1, int x2, int y, TColor c);
+    void VLine(int x, int y1, int y2, TColor c);
+    // Nearest-neighbour scaling to `dest`; `transparent` (if set) skips pixels of that colour,
+    // and pixels with zero alpha are always skipped.
+    void StretchDraw(const TRect& dest, const media::Image& picture);
+    void DrawTransparent(int x, int y, const media::Image& picture, TColor transparent);
+    // Blends a coverage mask (0..255) in `color`.
+    void BlendMask(int x, int y, const std::uint8_t* mask, int width, int height, int pitch,
+                   TColor color);
+
+    TRect ClipRect() const { return clip_.Offset(-originX_, -originY_); }
+
+private:
+    TCanvas(Bitmap32& target, int ox, int oy, TRect clip)
+        : target_(&target), originX_(ox), originY_(oy), clip_(clip) {}
+
+    Bitmap32* target_;
+    int originX_ = 0, originY_ = 0;
+    TRect clip_;  // in target coordinates
+};
+
+}  // namespace ui

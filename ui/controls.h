@@ -1,0 +1,89 @@
+// The graphic controls (picture, label, bevel, flat speed button) and the windowed ones
+// (panel, check box) that forms are built from.
+#pragma once
+
+#include <string>
+
+#include "ui/control.h"
+#include "ui/picture.h"
+
+namespace ui {
+
+class TImage : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    TPicture Picture;  // call Invalidate() after changing it
+    bool Proportional = false;
+    bool Stretch = false;
+    void Paint(TCanvas& canvas) override;
+    // Where the picture lands inside the control.
+    TRect PictureRect() const;
+};
+
+class TLabel : public TGraphicControl {
+public:
+    explicit TLabel(TComponent* owner);
+    Property<std::string> Caption{this, ""};
+    TFont Font;
+    TColor Color = clBtnFace;
+    bool Transparent = false;
+    bool AutoSize = true;
+    bool WordWrap = false;
+    TAlignment Alignment = TAlignment::LeftJustify;
+    void Paint(TCanvas& canvas) override;
+    void PropertyChanged() override;
+    // Sizes the label to its text when AutoSize is on.
+    void AdjustSize();
+
+private:
+    std::string sizedFor_;
+};
+
+class TBevel : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    TBevelShape Shape = TBevelShape::Frame;
+    TBevelStyle Style = TBevelStyle::Lowered;
+    void Paint(TCanvas& canvas) override;
+};
+
+// A flat button: clicks on release over it, never takes the focus.
+class TSpeedButton : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    Property<std::string> Caption{this, ""};
+    TFont Font;
+    bool Flat = true;
+    TPicture Glyph;
+    void Paint(TCanvas& canvas) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y, bool inside) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    bool Hovered() const { return hovered_; }
+
+private:
+    bool hovered_ = false;
+    bool pressed_ = false;
+};
+
+class TPanel : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    Property<std::string> Caption{this, ""};
+    TBevelCut BevelOuter = TBevelCut::Raised;
+    int TabOrder = 0;
+    void Paint(TCanvas& canvas) override;
+};
+
+class TCheckBox : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    Property<bool> Checked{this, false};
+    int TabOrder = 0;
+    void Paint(TCanvas& canvas) override;
+    // A click toggles the box, then runs OnClick.
+    void Click() override;
+};
+
+}  // namespace ui

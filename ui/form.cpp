@@ -1,0 +1,176 @@
+// Form window, painting, mouse routing with capture and hover, and keyboard delivery.
+#include "ui/form.h"
+
+#include "ui/application.h"
+
+namespace ui {
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) { Font.Height = 19; }
+
+TCustomForm::~TCustomForm() {
+    if (window_ != 0 && Application != nullptr) Application->Platform().DestroyWindow(window_);
+}
+
+void TCustomForm::Close() {
+    closed_ = true;
+    if (window_ != 0 && Application != nullptr) {
+        Application->Platform().DestroyWindow(window_);
+        window_ = 0;
+    }
+}
+
+void TCustomForm::Show() {
+    Visible = true;
+    if (window_ == 0 && !closed_) {
+        platform::WindowSpec spec;
+        spec.title = Caption.get();
+        spec.width = ClientWidth;
+        spec.height = ClientHeight;
+        spec.icon = {Icon.pixels.data(), Icon.width, Icon.height};
+        window_ = Application->Platform().CreateWindow(spec);
+    }
+    dirty_ = true;
+    Update();
+}
+
+void TCustomForm::PaintTo(Bitmap32& target) {
+    target = Bitmap32(ClientWidth, ClientHeight);
+    TCanvas canvas(target);
+    Paint(canvas);
+}
+
+void TCustomForm::Update() {
+    if (!dirty_ || closed_) return;
+    dirty_ = false;
+    PaintTo(frame_);
+    if (window_ != 0)
+        Application->Platform().Present(window_, {frame_.Data(), frame_.Width(), frame_.Height()});
+}
+
+void TCustomForm::Paint(TCanvas& canvas) {
+    canvas.FillRect({0, 0, ClientWidth, ClientHeight}, Color);
+    if (OnPaint) {
+        Canvas = &canvas;
+        OnPaint(this);
+        Canvas = nullptr;
+    }
+    PaintChildren(canvas);
+}
+
+void TCustomForm::ControlRemoved(TControl* control) {
+    if (hover_ == control) hover_ = nullptr;
+    if (captured_ == control) captured_ = nullptr;
+    if (focused_ == control) focused_ = nullptr;
+}
+
+TShiftState TCustomForm::ShiftOf(const platform::Event& e) { return e.shift; }
+
+// The topmost control under a point, descending into windowed containers.
+TControl* TCustomForm::Target(int x, int y, int& localX, int& localY) const {
+    const TWinControl* container = this;
+    localX = x;
+    localY = y;
+    TControl* found = nullptr;
+    while (true) {
+        TControl* c = container->ControlAt(localX, localY);
+        if (c == nullptr) break;
+        found = c;
+        localX -= c->Left;
+        localY -= c->Top;
+        auto* inner = dynamic_cast<TWinControl*>(c);
+        if (inner == nullptr) break;
+        container = inner;
+    }
+    return found;
+}
+
+void TCustomForm::SetHover(TControl* control) {
+    if (hover_ == control) return;
+    if (hover_ != nullptr) hover_->MouseLeave();
+    hover_ = control;
+    if (hover_ != nullptr) hover_->MouseEnter();
+    const TCursor cursor = hover_ != nullptr ? hover_->Cursor : TCursor::Default;
+    if (cursor != cursor_ && window_ != 0) {
+        cursor_ = cursor;
+        Application->Platform().SetCursor(window_, cursor == TCursor::HandPoint
+                                                       ? platform::Cursor::Hand
+                                                       : platform::Cursor::Arrow);
+    }
+}
+
+static TMouseButton ButtonOf(platform::MouseButton b) {
+    switch (b) {
+        case platform::MouseButton::Right: return TMouseButton::Right;
+        case platform::MouseButton::Middle: return TMouseButton::Middle;
+        default: return TMouseButton::Left;
+    }
+}
+
+// Position of a control relative to the form's client area.
+static void FormOffset(const TControl* c, int& dx, int& dy) {
+    dx = dy = 0;
+    for (; c != nullptr && dynamic_cast<const TCustomForm*>(c) == nullptr; c = c->Parent()) {
+        dx += c->Left;
+        dy += c->Top;
+    }
+}
+
+void TCustomForm::HandleEvent(const platform::Event& e) {
+    using platform::EventType;
+    int lx = 0, ly = 0;
+    switch (e.type) {
+        case EventType::CloseRequest: Close(); break;
+        case EventType::Expose: dirty_ = true; break;
+        case EventType::MouseMove: {
+            if (captured_ != nullptr) break;
+            TControl* c = Target(e.x, e.y, lx, ly);
+            SetHover(c == this ? nullptr : c);
+            break;
+        }
+        case EventType::MouseLeave:
+            if (captured_ == nullptr) SetHover(nullptr);
+            break;
+        case EventType::MouseDown: {
+            TControl* c = Target(e.x, e.y, lx, ly);
+            SetHover(c);
+            if (c == nullptr) {
+                TControl::MouseDown(ButtonOf(e.button), ShiftOf(e), e.x, e.y);
+                break;
+            }
+            captured_ = c;
+            if (c->IsWindowed()) focused_ = c;
+            c->MouseDown(ButtonOf(e.button), ShiftOf(e), lx, ly);
+            break;
+        }
+        case EventType::MouseUp: {
+            TControl* c = captured_;
+            captured_ = nullptr;
+            if (c == nullptr) break;
+            int dx = 0, dy = 0;
+            FormOffset(c, dx, dy);
+            lx = e.x - dx;
+            ly = e.y - dy;
+            const bool inside = c->Showing() && c->Enabled && lx >= 0 && ly >= 0 &&
+                                lx < c->Width && ly < c->Height;
+            c->MouseUp(ButtonOf(e.button), ShiftOf(e), lx, ly, inside);
+            TControl* under = Target(e.x, e.y, lx, ly);
+            SetHover(under);
+            break;
+        }
+        case EventType::KeyDown: {
+            int key = e.key;
+            KeyDown(key, ShiftOf(e));
+            break;
+        }
+    }
+}
+
+void TCustomForm::KeyDown(int& key, TShiftState shift) {
+    // The focused control sees its keys first (Space toggles a check box); every key then
+    // reaches the form's handler, so the arrow keys work whatever holds the focus.
+    if (focused_ != nullptr && focused_->Showing() && focused_->Enabled && key == VK_SPACE)
+        focused_->Click();
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+// The form: a top-level window of controls with its own framebuffer, painted only when dirty.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "media/image.h"
+#include "platform/platform.h"
+#include "ui/control.h"
+
+namespace ui {
+
+class TCustomForm : public TWinControl {
+public:
+    explicit TCustomForm(TComponent* owner);
+    ~TCustomForm() override;
+
+    Property<std::string> Caption{this, ""};
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    bool DoubleBuffered = false;  // painting always goes through the back buffer here
+    media::Image Icon;
+
+    TNotifyEvent OnCreate;
+    TKeyEvent OnKeyDown;
+    TNotifyEvent OnPaint;
+
+    // Valid while the form paints (inside OnPaint).
+    TCanvas* Canvas = nullptr;
+
+    void Close();
+    bool Closed() const { return closed_; }
+    void Invalidate() { dirty_ = true; }
+    bool Dirty() const { return dirty_; }
+
+    // Creates the window on the platform (once) and paints it.
+    void Show();
+    platform::WindowId Window() const { return window_; }
+
+    // Paints the whole form into its framebuffer, and presents it, if anything changed.
+    void Update();
+    const Bitmap32& Frame() const { return frame_; }
+    // Paints into a fresh bitmap regardless of the dirty flag.
+    void PaintTo(Bitmap32& target);
+
+    // Input from the platform for this form's window.
+    void HandleEvent(const platform::Event& event);
+    void SetFocus(TControl* control) { focused_ = control; }
+    TControl* Focused() const { return focused_; }
+
+    void Paint(TCanvas& canvas) override;
+    void ControlRemoved(TControl* control);
+
+protected:
+    virtual void KeyDown(int& key, TShiftState shift);
+
+private:
+    TControl* Target(int x, int y, int& localX, int& localY) const;
+    void SetHover(TControl* control);
+    static TShiftState ShiftOf(const platform::Event& e);
+
+    platform::WindowId window_ = 0;
+    Bitmap32 frame_;
+    bool dirty_ = true;
+    bool closed_ = false;
+    TControl* hover_ = nullptr;
+    TControl* captured_ = nullptr;
+    TControl* focused_ = nullptr;
+    TCursor cursor_ = TCursor::Default;
+};
+
+using TForm = TCustomForm;
+
+}  // namespace ui

@@ -1,0 +1,29 @@
+// A picture held by a control: decoded once, shared by copies (tiles show copies of swatches).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "media/image.h"
+
+namespace ui {
+
+class TPicture {
+public:
+    // A JPEG stream, as the class library's JPEG picture reads it. False when it is unreadable.
+    bool LoadJpeg(std::span<const std::uint8_t> bytes);
+    // A resource of the program: "JPEG", "BITMAP" or "ICON". False when missing or unreadable.
+    bool LoadFromResource(std::string_view type, std::string_view name);
+    void SetImage(media::Image image);
+    void Assign(const TPicture& other) { image_ = other.image_; }
+    const media::Image* Graphic() const { return image_.get(); }
+    bool Empty() const { return image_ == nullptr; }
+    bool SameAs(const TPicture& other) const { return image_ == other.image_; }
+
+private:
+    std::shared_ptr<const media::Image> image_;
+};
+
+}  // namespace ui
