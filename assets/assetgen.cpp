@@ -282,7 +282,7 @@ std::vector<float> Knock() {
             const double t = static_cast<double>(i) / kRate;
             // Sliding: low-passed noise that grows as the block speeds up, stops at the impact.
             brush += 0.08 * (random.Signed() - brush);
-            const double slide = t < kImpact ? 0.10 * std::pow(std::sin(0.5 * kPi * t / kImpact), 2) : 0.0;
+            const double slide = t < kImpact ? 0.30 * std::pow(std::sin(0.5 * kPi * t / kImpact), 2) : 0.0;
             double s = slide * brush;
             const double since = t - kImpact - delay;
             if (since >= 0) {

@@ -1,6 +1,7 @@
 // A decoded picture: 32-bit pixels in memory order, the common currency of the media decoders.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
