@@ -1,0 +1,254 @@
+// The SDL backend on a private Xvfb: window geometry, pixels, and input from xdotool.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_platform.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace {
+
+using platform::EventType;
+using test_support::SavedVariable;
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    std::size_t begin = 0;
+    while (begin <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', begin), folders.size());
+        const auto candidate = std::filesystem::path(folders.substr(begin, end - begin)) / program;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+// Output of a command line the test composes itself from known words.
+std::string Output(const std::string& command) {
+    struct PipeClose {
+        void operator()(FILE* pipe) const { pclose(pipe); }
+    };
+    std::unique_ptr<FILE, PipeClose> pipe(popen((command + " 2>/dev/null").c_str(), "r"));
+    std::string out;
+    if (!pipe) return out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
+    return out;
+}
+
+// The number after `label` in xwininfo's report, or -1.
+long Field(const std::string& report, const std::string& label) {
+    const auto at = report.find(label);
+    if (at == std::string::npos) return -1;
+    return std::strtol(report.c_str() + at + label.size(), nullptr, 0);
+}
+
+// An X server of our own on a display number it picks itself; ended by its PID.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24",
+                                         "-noreset", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // Xvfb writes the display number once it accepts clients.
+        std::string number;
+        char c;
+        while (pid_ != 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ == 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+class XvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xwininfo", "xprop", "xdotool", "import"}) {
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        server_ = std::make_unique<Xvfb>();
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", server_->display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        std::string error;
+        platform_ = platform::CreateSdlPlatform(error);
+        ASSERT_NE(platform_, nullptr) << error;
+    }
+    void TearDown() override {
+        platform_.reset();
+        server_.reset();
+    }
+
+    // Presents a frame and keeps it presented while the server exposes the window.
+    void Show(platform::WindowId window, const std::vector<std::uint32_t>& frame, int width,
+              int height) {
+        platform_->Present(window, {frame.data(), width, height});
+        const std::uint64_t until = platform_->MonotonicMs() + 300;
+        while (auto event = platform_->WaitEvent(until)) {
+            if (event->type == EventType::Expose && event->window == window) {
+                platform_->Present(window, {frame.data(), width, height});
+            }
+        }
+    }
+
+    // The colour on screen at (x, y) as #RRGGBB.
+    static std::string ScreenPixel(long x, long y) {
+        const std::string text = Output("import -window root -depth 8 -crop 1x1+" + std::to_string(x) +
+                                     "+" + std::to_string(y) + " txt:-");
+        const auto at = text.find('#', text.find('\n'));
+        return at == std::string::npos ? text : text.substr(at, 7);
+    }
+
+    SavedVariable display_{"DISPLAY"}, driver_{"SDL_VIDEODRIVER"};
+    std::unique_ptr<Xvfb> server_;
+    std::unique_ptr<platform::Platform> platform_;
+};
+
+TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
+    const std::vector<std::uint32_t> icon(16 * 16, 0xFF204080u);
+    const std::string title = "tavra-test-main-" + std::to_string(getpid());
+    platform::WindowSpec spec = test_support::Spec(title, 761, 562);
+    spec.icon = {icon.data(), 16, 16};
+    const platform::WindowId main = platform_->CreateWindow(spec);
+    ASSERT_NE(main, 0);
+    std::vector<std::uint32_t> frame(761 * 562, 0x00336699u);
+    frame[20 * 761 + 10] = 0x00FF8000u;  // a marker that a swapped channel or offset would move
+    Show(main, frame, 761, 562);
+
+    const std::string root = Output("xwininfo -root");
+    const std::string report = Output("xwininfo -name " + title);
+    ASSERT_NE(Field(report, "Window id:"), -1) << report;
+    EXPECT_EQ(Field(report, "Width:"), 761);
+    EXPECT_EQ(Field(report, "Height:"), 562);
+    const long x = Field(report, "Absolute upper-left X:");
+    const long y = Field(report, "Absolute upper-left Y:");
+    EXPECT_EQ(x, (Field(root, "Width:") - 761) / 2);
+    EXPECT_EQ(y, (Field(root, "Height:") - 562) / 2);
+    EXPECT_EQ(ScreenPixel(x + 400, y + 300), "#336699");
+    EXPECT_EQ(ScreenPixel(x + 10, y + 20), "#FF8000");
+
+    const std::string properties = Output("xprop -name " + title);
+    EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("Icon (16 x 16)"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("WM_NORMAL_HINTS"), std::string::npos);
+    // Not resizable: the minimum and the maximum size are both the client size.
+    EXPECT_NE(properties.find("program specified minimum size: 761 by 562"), std::string::npos);
+    EXPECT_NE(properties.find("program specified maximum size: 761 by 562"), std::string::npos);
+
+    const std::string dialogTitle = "tavra-test-dialog-" + std::to_string(getpid());
+    platform::WindowSpec dialogSpec = test_support::Spec(dialogTitle, 300, 120);
+    dialogSpec.dialog = true;
+    dialogSpec.owner = main;
+    const platform::WindowId dialog = platform_->CreateWindow(dialogSpec);
+    ASSERT_NE(dialog, 0);
+    const std::vector<std::uint32_t> dialogFrame(300 * 120, 0x00F0F0F0u);
+    Show(dialog, dialogFrame, 300, 120);
+    const std::string dialogReport = Output("xwininfo -name " + dialogTitle);
+    EXPECT_EQ(Field(dialogReport, "Absolute upper-left X:"), x + (761 - 300) / 2);
+    EXPECT_EQ(Field(dialogReport, "Absolute upper-left Y:"), y + (562 - 120) / 2);
+    EXPECT_EQ(ScreenPixel(x + 380, y + 280), "#F0F0F0");
+    const std::string transient = Output("xprop -name " + dialogTitle + " WM_TRANSIENT_FOR");
+    EXPECT_EQ(std::strtol(transient.c_str() + transient.find('#') + 1, nullptr, 0),
+              Field(report, "Window id:"))
+        << transient;
+}
+
+TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
+    const std::string title = "tavra-test-input-" + std::to_string(getpid());
+    const platform::WindowId main = platform_->CreateWindow(test_support::Spec(title, 761, 562));
+    ASSERT_NE(main, 0);
+    const std::vector<std::uint32_t> frame(761 * 562, 0);
+    Show(main, frame, 761, 562);
+    const long id = Field(Output("xwininfo -name " + title), "Window id:");
+    ASSERT_NE(id, -1);
+    const std::string window = std::to_string(id);
+
+    Output("xdotool windowfocus --sync " + window + " mousemove --sync --window " + window +
+        " 100 50 click --repeat 2 --delay 120 1 click 3 key Left Up Right Down Return KP_Enter "
+        "Escape space Tab a z 0 9 shift+b ctrl+c mousemove --sync 1 1");
+
+    std::vector<platform::Event> events;
+    const std::uint64_t giveUp = platform_->MonotonicMs() + 20000;
+    while (auto event = platform_->WaitEvent(giveUp)) {
+        EXPECT_EQ(event->window, main);
+        events.push_back(*event);
+        if (event->type == EventType::MouseLeave) break;
+    }
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, EventType::MouseLeave);
+
+    std::vector<platform::Event> buttons;
+    std::vector<int> keys;
+    bool movedThere = false;
+    for (const platform::Event& event : events) {
+        if (event.type == EventType::MouseDown || event.type == EventType::MouseUp) buttons.push_back(event);
+        if (event.type == EventType::KeyDown) keys.push_back(event.key);
+        if (event.type == EventType::KeyDown && (event.key == 'B' || event.key == 'C')) {
+            EXPECT_EQ(event.shift, event.key == 'B' ? platform::kShift : platform::kCtrl);
+        }
+        movedThere |= event.type == EventType::MouseMove && event.x == 100 && event.y == 50;
+    }
+    EXPECT_TRUE(movedThere);
+    EXPECT_EQ(keys, (std::vector<int>{37, 38, 39, 40, 13, 13, 27, 32, 9, 'A', 'Z', '0', '9', 16, 'B',
+                                      17, 'C'}));
+
+    struct Expected {
+        EventType type;
+        platform::MouseButton button;
+        unsigned shift;
+    };
+    using platform::MouseButton;
+    const Expected expected[] = {
+        {EventType::MouseDown, MouseButton::Left, platform::kLeftButton},
+        {EventType::MouseUp, MouseButton::Left, 0},
+        {EventType::MouseDown, MouseButton::Left, platform::kLeftButton | platform::kDoubleClick},
+        {EventType::MouseUp, MouseButton::Left, 0},
+        {EventType::MouseDown, MouseButton::Right, platform::kRightButton},
+        {EventType::MouseUp, MouseButton::Right, 0},
+    };
+    ASSERT_EQ(buttons.size(), std::size(expected));
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buttons[i].type, expected[i].type);
+        EXPECT_EQ(buttons[i].button, expected[i].button);
+        EXPECT_EQ(buttons[i].shift, expected[i].shift);
+        EXPECT_EQ(buttons[i].x, 100);
+        EXPECT_EQ(buttons[i].y, 50);
+    }
+}
+
+}  // namespace

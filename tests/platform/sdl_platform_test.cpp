@@ -1,0 +1,101 @@
+// The SDL backend without a display: start-up, the clock, the missing sound device.
+#include "platform/sdl/sdl_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::SavedVariable;
+
+TEST(SdlPlatformTest, ReportsAMissingDisplayInOneLine) {
+    SavedVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    EXPECT_EQ(platform::CreateSdlPlatform(error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+class DummyVideoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string error;
+        platform_ = platform::CreateSdlPlatform(error);
+        ASSERT_NE(platform_, nullptr) << error;
+    }
+    void TearDown() override { platform_.reset(); }
+
+    SavedVariable driver_{"SDL_VIDEODRIVER"};
+    SavedVariable audio_{"SDL_AUDIODRIVER"};
+    SavedVariable zone_{"TZ"};
+    std::unique_ptr<platform::Platform> platform_;
+};
+
+TEST_F(DummyVideoTest, CreatesAndPresentsWindows) {
+    const std::vector<std::uint32_t> icon(16 * 16, 0xFF204080u);
+    platform::WindowSpec spec = test_support::Spec("Tavra", 761, 562);
+    spec.icon = {icon.data(), 16, 16};
+    const platform::WindowId main = platform_->CreateWindow(spec);
+    ASSERT_NE(main, 0);
+    platform::WindowSpec dialogSpec = test_support::Spec("Message", 300, 120);
+    dialogSpec.dialog = true;
+    dialogSpec.owner = main;
+    const platform::WindowId dialog = platform_->CreateWindow(dialogSpec);
+    ASSERT_NE(dialog, 0);
+    EXPECT_NE(dialog, main);
+
+    const std::vector<std::uint32_t> frame(761 * 562, 0x00336699u);
+    platform_->Present(main, {frame.data(), 761, 562});
+    platform_->Present(dialog, {frame.data(), 761, 562});  // larger than the window: clipped
+    platform_->SetCursor(main, platform::Cursor::Hand);
+    platform_->SetCursor(main, platform::Cursor::Arrow);
+    platform_->DestroyWindow(dialog);
+    platform_->Present(dialog, {frame.data(), 761, 562});  // a gone window is ignored
+}
+
+TEST_F(DummyVideoTest, WaitsNoLongerThanTheDeadline) {
+    const std::uint64_t start = platform_->MonotonicMs();
+    // Drain whatever start-up produced, then nothing is left to wait for.
+    while (platform_->WaitEvent(platform_->MonotonicMs())) {
+    }
+    EXPECT_FALSE(platform_->WaitEvent(platform_->MonotonicMs() + 30).has_value());
+    EXPECT_GE(platform_->MonotonicMs(), start + 30);
+}
+
+TEST_F(DummyVideoTest, CountsLocalTimeInDaysSince1899) {
+    struct Zone {
+        const char* tz;
+        double offsetHours;  // east of Greenwich
+    };
+    const Zone zones[] = {{"UTC0", 0.0}, {"XST-5:30", 5.5}, {"YST8", -8.0}};
+    constexpr double kUnixEpoch = 25569.0;  // 1970-01-01 in days since 1899-12-30
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        setenv("TZ", zone.tz, 1);
+        tzset();
+        const double expected =
+            kUnixEpoch + (static_cast<double>(std::time(nullptr)) + zone.offsetHours * 3600) / 86400;
+        EXPECT_NEAR(platform_->LocalDateTime(), expected, 2.0 / 86400);
+    }
+}
+
+TEST_F(DummyVideoTest, GoesOnSilentlyWithoutASoundDevice) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const std::vector<std::uint8_t> notEvenAWave = {'R', 'I', 'F', 'F'};
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) platform_->PlayWave("Click", notEvenAWave);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+}  // namespace
