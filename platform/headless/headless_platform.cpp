@@ -144,7 +144,8 @@ std::optional<Event> HeadlessPlatform::WaitEvent(std::optional<std::uint64_t> de
                 auto call = std::move(item.call);
                 script_.pop_front();
                 call();
-                break;
+                // The call may have changed timers: let the loop look again.
+                return std::nullopt;
             }
         }
     }

@@ -1,0 +1,218 @@
+// Painting order, hit-testing, button looks, the check box and keyboard delivery of the toolkit.
+#include <set>
+#include <vector>
+
+#include "ui/style_painter.h"
+#include "ui_fixture.h"
+
+using namespace ui;
+using ui_test::UiTest;
+
+namespace {
+
+media::Image Solid(int w, int h, TColor c) {
+    media::Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign(static_cast<std::size_t>(w * h), 0xFF000000u | c);
+    return img;
+}
+
+TImage* ImageOf(TImage* image, TColor c) {
+    image->Picture.SetImage(Solid(image->Width, image->Height, c));
+    return image;
+}
+
+}  // namespace
+
+TEST_F(UiTest, WindowedControlsPaintAboveGraphicOnesWhateverTheCreationOrder) {
+    auto* panel = Add<TPanel>(form, 10, 10, 40, 40);
+    panel->BevelOuter = TBevelCut::None;
+    panel->Color = RGB(0, 0, 255);
+    ImageOf(Add<TImage>(form, 0, 0, 30, 30), RGB(255, 0, 0));  // created after the panel
+    ImageOf(Add<TImage>(form, 20, 20, 40, 40), RGB(0, 255, 0));
+    form->Show();
+
+    EXPECT_EQ(PixelAt(5, 5), RGB(255, 0, 0));     // only the first picture
+    EXPECT_EQ(PixelAt(25, 25), RGB(0, 0, 255));   // panel over both pictures
+    EXPECT_EQ(PixelAt(55, 45), RGB(0, 255, 0));   // later picture, outside the panel
+    EXPECT_EQ(PixelAt(100, 100), RGB(10, 20, 30));  // the form's colour
+}
+
+TEST_F(UiTest, HitTestingIsTheReverseOfPaintingAndSkipsHiddenAndDisabledControls) {
+    std::vector<std::string> presses;
+    const auto record = [&](const char* name) {
+        return [&presses, name](TObject*, TMouseButton, TShiftState, int x, int y) {
+            presses.push_back(std::string(name) + "@" + std::to_string(x) + "," + std::to_string(y));
+        };
+    };
+    auto* under = Add<TImage>(form, 0, 0, 100, 100);
+    under->OnMouseDown = record("under");
+    auto* over = Add<TImage>(form, 50, 50, 100, 50);
+    over->OnMouseDown = record("over");
+    auto* panel = Add<TPanel>(form, 80, 0, 40, 40);
+    panel->OnMouseDown = record("panel");
+    auto* hidden = Add<TImage>(form, 0, 0, 20, 20);
+    hidden->OnMouseDown = record("hidden");
+    hidden->Visible = false;
+    auto* disabled = Add<TImage>(form, 20, 0, 20, 20);
+    disabled->OnMouseDown = record("disabled");
+    disabled->Enabled = false;
+    form->Show();
+
+    for (auto [x, y] : {std::pair{60, 60}, {40, 40}, {90, 5}, {5, 5}, {25, 5}, {150, 110}})
+        platform.PushMouseDown(Main(), x, y);
+    app->ProcessMessages();
+
+    EXPECT_EQ(presses, (std::vector<std::string>{"over@10,10", "under@40,40", "panel@10,5",
+                                                 "under@5,5", "under@25,5"}));
+}
+
+TEST_F(UiTest, ChildrenOfAPanelArePlacedAndHitRelativeToIt) {
+    auto* panel = Add<TPanel>(form, 50, 20, 100, 80);
+    panel->BevelOuter = TBevelCut::None;
+    panel->Color = RGB(0, 0, 128);
+    auto* child = ImageOf(Add<TImage>(panel, 10, 10, 20, 20), RGB(200, 100, 0));
+    int hitX = -1, hitY = -1;
+    child->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { hitX = x, hitY = y; };
+    form->Show();
+    EXPECT_EQ(PixelAt(60, 30), RGB(200, 100, 0));
+    EXPECT_EQ(PixelAt(59, 29), RGB(0, 0, 128));
+    platform.PushMouseDown(Main(), 65, 33);
+    app->ProcessMessages();
+    EXPECT_EQ(hitX, 5);
+    EXPECT_EQ(hitY, 3);
+
+    panel->Visible = false;  // a hidden panel hides its children, and they get no presses
+    hitX = -1;
+    platform.PushMouseDown(Main(), 65, 33);
+    app->ProcessMessages();
+    EXPECT_EQ(hitX, -1);
+    EXPECT_EQ(PixelAt(65, 33), RGB(10, 20, 30));
+}
+
+TEST_F(UiTest, ADoubleClickIsAMouseDownMarkedInItsShiftState) {
+    auto* image = Add<TImage>(form, 0, 0, 50, 50);
+    std::vector<TShiftState> shifts;
+    image->OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int, int) { shifts.push_back(s); };
+    form->Show();
+    platform.PushMouseDown(Main(), 5, 5);
+    platform.PushMouseUp(Main(), 5, 5);
+    platform.PushMouseDown(Main(), 5, 5, platform::MouseButton::Left, platform::kDoubleClick);
+    platform.PushMouseUp(Main(), 5, 5);
+    app->ProcessMessages();
+    ASSERT_EQ(shifts.size(), 2u);
+    EXPECT_EQ(shifts[0] & ssDouble, 0u);
+    EXPECT_NE(shifts[1] & ssDouble, 0u);
+}
+
+class SpeedButtonTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        button = Add<TSpeedButton>(form, 20, 20, 80, 30);
+        button->Font.Height = 16;
+        button->Font.Bold = true;
+        button->Font.Color = RGB(255, 251, 240);
+        button->Caption = "Go";
+        button->OnClick = [this](TObject*) { ++clicks; };
+        form->Show();
+    }
+    TSpeedButton* button = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(SpeedButtonTest, FlatButtonHasNoBorderUntilThePointerIsOverIt) {
+    const TColor background = RGB(10, 20, 30);
+    EXPECT_EQ(PixelAt(20, 20), background);
+    EXPECT_EQ(PixelAt(99, 49), background);
+
+    platform.Push({platform::EventType::MouseMove, Main(), 30, 30});
+    app->ProcessMessages();
+    EXPECT_EQ(PixelAt(20, 20), clBtnHighlight);  // raised: light top-left
+    EXPECT_EQ(PixelAt(99, 49), clBtnShadow);     // dark bottom-right
+
+    platform.Push({platform::EventType::MouseLeave, Main()});
+    app->ProcessMessages();
+    EXPECT_EQ(PixelAt(20, 20), background);
+}
+
+TEST_F(SpeedButtonTest, ClicksOnReleaseOverTheButtonOnly) {
+    platform.PushMouseDown(Main(), 30, 30);
+    app->ProcessMessages();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(PixelAt(20, 20), clBtnShadow);  // pressed: sunken
+    platform.PushMouseUp(Main(), 30, 30);
+    app->ProcessMessages();
+    EXPECT_EQ(clicks, 1);
+
+    platform.PushMouseDown(Main(), 30, 30);
+    platform.PushMouseUp(Main(), 150, 100);  // released elsewhere: no click
+    app->ProcessMessages();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SpeedButtonTest, DisabledButtonIsGreyedAndIgnoresPresses) {
+    const auto textColours = [this] {
+        std::set<TColor> colours;
+        for (int y = 20; y < 50; ++y)
+            for (int x = 20; x < 100; ++x) colours.insert(PixelAt(x, y));
+        return colours;
+    };
+    EXPECT_TRUE(textColours().count(RGB(255, 251, 240)));
+    button->Enabled = false;
+    app->ProcessMessages();
+    const std::set<TColor> greyed = textColours();
+    EXPECT_FALSE(greyed.count(RGB(255, 251, 240)));
+    EXPECT_TRUE(greyed.count(clBtnShadow));     // the engraved shadow text
+    EXPECT_TRUE(greyed.count(clBtnHighlight));  // and its highlight
+
+    platform.PushClick(Main(), 30, 30);
+    app->ProcessMessages();
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiTest, CheckBoxTogglesOnClickAndOnSpaceOnceFocused) {
+    auto* box = Add<TCheckBox>(form, 40, 40, 12, 12);
+    box->Checked = true;
+    std::vector<bool> seen;
+    box->OnClick = [&](TObject*) { seen.push_back(box->Checked); };
+    form->Show();
+    const Bitmap32 checked = form->Frame();
+
+    platform.PushClick(Main(), 45, 45);
+    app->ProcessMessages();
+    EXPECT_FALSE(box->Checked);
+    EXPECT_NE(form->Frame(), checked);  // repainted without the tick
+    EXPECT_EQ(PixelAt(45, 45), clWhite);
+
+    platform.PushKey(Main(), VK_SPACE);
+    app->ProcessMessages();
+    EXPECT_TRUE(box->Checked);
+    EXPECT_EQ(form->Frame(), checked);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
+TEST_F(UiTest, EveryKeyReachesTheFormAutoRepeatsIncludedWhateverHoldsTheFocus) {
+    auto* box = Add<TCheckBox>(form, 40, 40, 12, 12);
+    std::vector<int> keys;
+    form->OnKeyDown = [&](TObject*, int& key, TShiftState) { keys.push_back(key); };
+    form->Show();
+    platform.PushClick(Main(), 45, 45);  // the check box takes the focus
+    for (int key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN}) platform.PushKey(Main(), key);
+    app->ProcessMessages();
+    EXPECT_EQ(form->Focused(), box);
+    EXPECT_EQ(keys, (std::vector<int>{37, 38, 39, 40, 40, 40}));
+}
+
+TEST_F(UiTest, PaintsOnlyWhenSomethingChanged) {
+    auto* label = Add<TLabel>(form, 10, 10, 50, 20);
+    form->Show();
+    const int presents = platform.FindWindow(Main())->presents;
+    platform.Push({platform::EventType::MouseMove, Main(), 150, 100});
+    app->ProcessMessages();
+    EXPECT_EQ(platform.FindWindow(Main())->presents, presents);
+    label->Caption = "x";
+    app->ProcessMessages();
+    EXPECT_EQ(platform.FindWindow(Main())->presents, presents + 1);
+}
