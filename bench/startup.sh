@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Start-up benchmark: time to the first frame and peak memory of the game beside a bare SDL
+# program, and the game's idle wake-ups, on a private Xvfb. Usage: bench/startup.sh BUILD_DIR
+set -euo pipefail
+
+build=${1:?usage: bench/startup.sh BUILD_DIR}
+runs=${RUNS:-15}
+idle_seconds=${IDLE_SECONDS:-5}
+
+command -v Xvfb >/dev/null || { echo "startup: Xvfb is not installed" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "startup: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_VIDEODRIVER=x11
+# The game may keep settings; they go to a scratch home, not the user's.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Prints "<median ms to first frame> <median peak RSS KiB or n/a>" for one program.
+measure() {
+  local program=$1 times=() rss=() start end
+  # One run unmeasured, so that every measured run finds the files in the page cache.
+  TAVRA_EXIT_AFTER_FIRST_FRAME=1 timeout 20 "$program" >/dev/null 2>&1 ||
+    { echo "startup: $program did not exit after its first frame" >&2; return 1; }
+  for _ in $(seq "$runs"); do
+    start=$(date +%s%N)
+    TAVRA_EXIT_AFTER_FIRST_FRAME=1 timeout 20 "$program" >/dev/null 2>&1
+    end=$(date +%s%N)
+    times+=("$(( (end - start) / 1000 ))")
+  done
+  # Peak memory in separate runs, so that the wrapper's own start-up is not in the times.
+  if [ -x /usr/bin/time ]; then
+    for _ in $(seq 5); do
+      TAVRA_EXIT_AFTER_FIRST_FRAME=1 /usr/bin/time -f %M -o "$work/rss" timeout 20 "$program" >/dev/null 2>&1
+      rss+=("$(tail -n1 "$work/rss")")
+    done
+    echo "$(printf '%s\n' "${times[@]}" | median | awk '{ printf "%.1f", $1 / 1000 }')" \
+         "$(printf '%s\n' "${rss[@]}" | median)"
+  else
+    echo "$(printf '%s\n' "${times[@]}" | median | awk '{ printf "%.1f", $1 / 1000 }')" n/a
+  fi
+}
+
+# Wake-ups per second of a program left alone: context switches of all its threads.
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
+idle_wakeups() {
+  local program=$1 pid before after
+  "$program" >/dev/null 2>&1 &
+  pid=$!
+  sleep 2  # past start-up
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "exited"
+    return
+  fi
+  before=$(switches "$pid")
+  sleep "$idle_seconds"
+  after=$(switches "$pid")
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  awk -v d=$((after - before)) -v s="$idle_seconds" 'BEGIN { printf "%.1f", d / s }'
+}
+
+minimal="$build/bench/minimal_sdl"
+game="$build/tavra/tavra"
+[ -x "$minimal" ] || { echo "startup: $minimal is not built" >&2; exit 1; }
+
+echo "Start-up to the first frame on Xvfb $DISPLAY, median of $runs runs (peak RSS: median of 5)"
+read -r minimal_ms minimal_kib < <(measure "$minimal") || true
+[ -n "${minimal_ms:-}" ] || exit 1
+printf '  %-12s %8s ms  %8s KiB\n' minimal_sdl "$minimal_ms" "$minimal_kib"
+
+if [ ! -x "$game" ]; then
+  echo "  tavra        not built ($game): only the bare SDL program was measured"
+  exit 0
+fi
+read -r game_ms game_kib < <(measure "$game") || true
+[ -n "${game_ms:-}" ] || exit 1
+printf '  %-12s %8s ms  %8s KiB\n' tavra "$game_ms" "$game_kib"
+awk -v a="$game_ms" -v b="$minimal_ms" 'BEGIN { printf "  time ratio   %8.2f x\n", a / b }'
+if [ "$game_kib" != n/a ] && [ "$minimal_kib" != n/a ]; then
+  awk -v a="$game_kib" -v b="$minimal_kib" 'BEGIN { printf "  memory ratio %8.2f x\n", a / b }'
+fi
+echo "Idle wake-ups of tavra over ${idle_seconds} s: $(idle_wakeups "$game") per second"
