@@ -11,6 +11,7 @@
 #include <csignal>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -75,18 +76,24 @@ bool OpenWithDesktop(const std::string& address) {
 
     // The reaper outlives this call when the opener keeps running, so no zombie is left.
     auto verdict = std::make_shared<Verdict>();
-    std::thread([verdict, pid] {
-        int status = 0;
-        pid_t reaped;
-        do {
-            reaped = waitpid(pid, &status, 0);
-        } while (reaped < 0 && errno == EINTR);
-        std::lock_guard lock(verdict->mutex);
-        verdict->exited = true;
-        // Without a status (someone else reaped it) the start is all we know of.
-        verdict->success = reaped != pid || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        verdict->done.notify_all();
-    }).detach();
+    std::thread reaper;
+    try {
+        reaper = std::thread([verdict, pid] {
+            int status = 0;
+            pid_t reaped;
+            do {
+                reaped = waitpid(pid, &status, 0);
+            } while (reaped < 0 && errno == EINTR);
+            std::lock_guard lock(verdict->mutex);
+            verdict->exited = true;
+            // Without a status (someone else reaped it) the start is all we know of.
+            verdict->success = reaped != pid || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            verdict->done.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return true;  // started; with no thread to spare it stays unreaped until the game ends
+    }
+    reaper.detach();
 
     std::unique_lock lock(verdict->mutex);
     if (!verdict->done.wait_for(lock, kGrace, [&] { return verdict->exited; })) return true;

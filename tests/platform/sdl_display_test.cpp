@@ -17,6 +17,9 @@
 
 extern char** environ;
 
+// SDL's X11 video opens a D-Bus connection whose library keeps its state until exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 using platform::EventType;
