@@ -17,6 +17,7 @@
 #include "media/bmp.h"
 #include "media/image.h"
 #include "media/jpeg.h"
+#include "media/png.h"
 #include "media/wave.h"
 
 namespace {
@@ -221,6 +222,15 @@ media::IndexedImage Icon() {
     return icon;
 }
 
+media::Image ScaleUp(const media::Image& image, int factor) {
+    media::Image out;
+    out.width = image.width * factor;
+    out.height = image.height * factor;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.pixels.push_back(image.At(x / factor, y / factor));
+    return out;
+}
+
 // The close button: a red square with a black border and a grey drop shadow. The bottom-left
 // pixel is the key colour that the program treats as transparent.
 media::IndexedImage CloseGlyph() {
@@ -396,7 +406,16 @@ int main(int argc, char** argv) {
         ok &= Write(dir / s.name, media::EncodeJpeg(Swatch(s.colour), kJpegQuality, s.progressive));
     }
     ok &= Write(dir / "Image1.jpg", media::EncodeJpeg(Background(), kJpegQuality, false));
-    ok &= Write(dir / "MAINICON.ico", media::EncodeIco(Icon()));
+    const std::vector<std::uint8_t> icon = media::EncodeIco(Icon());
+    ok &= Write(dir / "MAINICON.ico", icon);
+    // The desktop's icons: the same 32 x 32 design, each pixel blown up to a square.
+    if (auto decoded = media::DecodeIco(icon)) {
+        for (int size : {32, 64, 128, 256})
+            ok &= Write(dir / ("tavra-" + std::to_string(size) + ".png"),
+                        media::EncodePng(ScaleUp(*decoded, size / decoded->width)));
+    } else {
+        ok = false;
+    }
     ok &= Write(dir / "CloseGlyph.bmp", media::EncodeBmp(CloseGlyph()));
     ok &= Write(dir / "MOVE.wav", media::EncodeWave(media::kWaveMuLaw, 2, 22050, Knock()));
     ok &= Write(dir / "DONE.wav", media::EncodeWave(media::kWaveFloat, 1, 11025, Chime()));

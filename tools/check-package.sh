@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the .deb, installs it, checks what it put in place and starts the installed game
+# in a private Xvfb until its window shows.
+#   tools/check-package.sh [BUILD_DIR]
+set -euo pipefail
+build=${1:-build}
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/tavra_*.deb | head -n 1)
+echo "built $deb"
+dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends'
+apt-get install -y -qq "./$deb" >/dev/null 2>&1 || apt-get install -y -qq "$(realpath "$deb")"
+
+for f in /usr/bin/tavra /usr/share/applications/org.example.tavra.desktop \
+         /usr/share/metainfo/org.example.tavra.metainfo.xml \
+         /usr/share/icons/hicolor/32x32/apps/org.example.tavra.png \
+         /usr/share/icons/hicolor/256x256/apps/org.example.tavra.png; do
+  [ -e "$f" ] || { echo "missing after install: $f" >&2; exit 1; }
+done
+desktop-file-validate /usr/share/applications/org.example.tavra.desktop
+appstreamcli validate --no-net /usr/share/metainfo/org.example.tavra.metainfo.xml >/dev/null
+
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "${game:-}" "$xvfb" 2>/dev/null || true' EXIT
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+SDL_AUDIODRIVER=dummy /usr/bin/tavra &
+game=$!
+for _ in $(seq 100); do
+  if xdotool search --name '^Tavra$' >/dev/null 2>&1; then
+    echo "the installed game started and showed its window"
+    exit 0
+  fi
+  kill -0 "$game" 2>/dev/null || { echo "the installed game exited early" >&2; exit 1; }
+  sleep 0.1
+done
+echo "the installed game's window did not appear" >&2
+exit 1
