@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench asan clean
+.PHONY: all deps configure build run test bench asan package clean
 
 all: build
 
@@ -30,7 +30,13 @@ bench: build
 asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRA_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# Builds the .deb, installs it and starts the installed game in a private X server.
+package: build
+	tools/check-package.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan
