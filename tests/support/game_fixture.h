@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/assets.h"
@@ -37,6 +41,56 @@ private:
     int* seeds_;
 };
 
+// A repeatable generator: each Randomize gives the next seed of a known series.
+class SeriesRandom : public ui::RandomSource {
+public:
+    explicit SeriesRandom(std::uint64_t first) : next_(first) {}
+    void Seed(std::uint64_t) override { engine_.seed(next_++); }
+    int Next(int range) override { return std::uniform_int_distribution<int>(0, range - 1)(engine_); }
+
+private:
+    std::uint64_t next_;
+    std::mt19937_64 engine_{0};
+};
+
+// The board as the player sees it: cell = column + 4 * row, tiles 140 px apart from (2, 2).
+inline int CellLeft(int cell) { return 2 + 140 * (cell % 4); }
+inline int CellTop(int cell) { return 2 + 140 * (cell / 4); }
+
+using Colours = std::array<int, 16>;
+using Draws = std::vector<std::pair<int, int>>;
+
+// The random draws of one game: a colour per tile pair, then the shuffle's draws in pairs.
+inline std::deque<int> GameDraws(const Colours& colours, const Draws& shuffle) {
+    std::deque<int> out(colours.begin(), colours.end());
+    for (const auto& [a, b] : shuffle) {
+        out.push_back(a);
+        out.push_back(b);
+    }
+    return out;
+}
+
+// Shuffle draws that swap the blank (tile 15) with tile `cell` and pair off the others in
+// order; the ninth pass draws tile 0 twice, which changes nothing.
+inline Draws BlankInto(int cell) {
+    Draws pairs{{15, cell}};
+    int pending = -1;
+    for (int t = 0; t < 15; ++t) {
+        if (t == cell) continue;
+        if (pending < 0) {
+            pending = t;
+        } else {
+            pairs.emplace_back(pending, t);
+            pending = -1;
+        }
+    }
+    pairs.emplace_back(0, 0);
+    return pairs;
+}
+
+// Colours that differ between neighbouring tile numbers, so no board of BlankInto() starts solved.
+inline constexpr Colours kMixed{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3};
+
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,7 +115,46 @@ protected:
         previousRandom = ui::SetRandomSource(std::make_unique<ScriptedRandom>(&draws, &seeds));
     }
 
+    // Starts with a scripted game: these colours, then these shuffle draws.
+    TForm1* StartGame(const Colours& colours, const Draws& shuffle) {
+        ScriptRandom(GameDraws(colours, shuffle));
+        return Start();
+    }
+    // Replaces the generator for the whole test.
+    void UseRandom(std::unique_ptr<ui::RandomSource> source) {
+        previousRandom = ui::SetRandomSource(std::move(source));
+    }
+
     platform::WindowId Main() const { return form->Window(); }
+
+    ui::TImage* TileAt(int cell) const {
+        for (ui::TImage* t : form->BoardTiles)
+            if (TForm1::BoardCell(t) == cell) return t;
+        return nullptr;
+    }
+    int BlankCell() const { return TForm1::BoardCell(form->BoardTiles[15]); }
+
+    // Real input through the platform, handled before returning.
+    void Press(int x, int y, unsigned shift = 0) {
+        platform.PushMouseDown(Main(), x, y, platform::MouseButton::Left, shift);
+        platform.PushMouseUp(Main(), x, y);
+        app->ProcessMessages();
+    }
+    void PressCell(int cell) { Press(CellLeft(cell) + 70, CellTop(cell) + 70); }
+    void Click(int x, int y) {
+        platform.PushClick(Main(), x, y);
+        app->ProcessMessages();
+    }
+    void Key(int key) {
+        platform.PushKey(Main(), key);
+        app->ProcessMessages();
+    }
+    // Lets time pass on both clocks; a due timer fires once.
+    void Wait(std::uint64_t ms) {
+        platform.AdvanceMonotonic(ms);
+        app->ProcessMessages();
+    }
+    std::uint32_t Pixel(int x, int y) const { return platform.PixelAt(Main(), x, y); }
     std::vector<std::string> SoundNames() const {
         std::vector<std::string> names;
         for (const auto& s : platform.sounds) names.push_back(s.name);
