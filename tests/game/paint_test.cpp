@@ -1,0 +1,145 @@
+// What the player sees in the main window's frame: tiles, background, help panel, lines and counters.
+#include <cstdint>
+#include <string>
+
+#include "support/game_fixture.h"
+
+namespace {
+
+using testing_support::CellLeft;
+using testing_support::CellTop;
+using testing_support::kMixed;
+
+constexpr std::uint32_t kWhite = ui::RGB(255, 255, 255);
+constexpr std::uint32_t kShadow = ui::RGB(160, 160, 160);
+constexpr std::uint32_t kWindow = ui::RGB(64, 0, 64);
+constexpr std::uint32_t kLime = ui::RGB(0, 255, 0);
+
+class PaintTest : public testing_support::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        StartGame(kMixed, testing_support::BlankInto(5));
+    }
+    // A picture's pixel at (dx, dy) of a square `size` px wide that shows it scaled to fit.
+    static std::uint32_t Scaled(const ui::TImage* source, int dx, int dy, int w, int h) {
+        const media::Image* g = source->Picture.Graphic();
+        return g->At(dx * g->width / w, dy * g->height / h) & 0xFFFFFF;
+    }
+    std::uint32_t SwatchAt(int tag, int dx, int dy, int size) const {
+        return Scaled(form->Swatches[static_cast<std::size_t>(tag)], dx, dy, size, size);
+    }
+    // The background picture stretched over the whole client area.
+    std::uint32_t BackgroundAt(int x, int y) const { return Scaled(form->Image1, x, y, 761, 562); }
+    std::uint32_t TileColourAt(int x, int y) const {
+        const ui::TImage* tile = TileAt(x / 140 + 4 * (y / 140));
+        return SwatchAt(tile->Tag, x - tile->Left, y - tile->Top, 140);
+    }
+};
+
+TEST_F(PaintTest, TilesShowTheirSwatchAndTheBlanksCellShowsTheBackground) {
+    // The six swatches look different where the tiles are sampled, so a wrong one would show.
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b) ASSERT_NE(SwatchAt(a, 70, 70, 140), SwatchAt(b, 70, 70, 140));
+
+    const int inside[][2] = {{0, 0}, {3, 5}, {70, 70}, {139, 0}, {0, 139}, {139, 139}};
+    for (int cell = 0; cell < 16; ++cell) {
+        SCOPED_TRACE("cell " + std::to_string(cell));
+        for (const auto& [dx, dy] : inside) {
+            const int x = CellLeft(cell) + dx, y = CellTop(cell) + dy;
+            if (cell == 5)
+                EXPECT_EQ(Pixel(x, y), BackgroundAt(x, y)) << x << "," << y;
+            else
+                EXPECT_EQ(Pixel(x, y), SwatchAt(TileAt(cell)->Tag, dx, dy, 140)) << x << "," << y;
+        }
+        const ui::TImage* mark = form->PatternTiles[static_cast<std::size_t>(cell)];
+        for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{20, 20}, std::pair{39, 39}})
+            EXPECT_EQ(Pixel(mark->Left + dx, mark->Top + dy), SwatchAt(mark->Tag, dx, dy, 40));
+    }
+    // Gaps around the board and beside the controls show the stretched background.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 300}, std::pair{300, 1},
+                               std::pair{566, 300}, std::pair{760, 300}, std::pair{760, 561}})
+        EXPECT_EQ(Pixel(x, y), BackgroundAt(x, y)) << x << "," << y;
+}
+
+TEST_F(PaintTest, AMovedTileIsPaintedInItsNewCellAboveTheDesignedPictures) {
+    // The blank's cell 5 overlaps the hidden designed picture Image1 (156, 216, 105 x 105),
+    // which shown would draw its picture unscaled there.
+    const ui::TImage* mover = TileAt(4);
+    int telling = 0;
+    for (int y = 216; y < 282; ++y)
+        for (int x = 156; x < 261; ++x) {
+            ASSERT_EQ(Pixel(x, y), BackgroundAt(x, y)) << x << "," << y;
+            telling += BackgroundAt(x, y) != Scaled(form->Image1, x - 156, y - 216, 150, 150);
+        }
+    ASSERT_GT(telling, 100) << "the background and the hidden picture look alike here";
+
+    PressCell(4);
+    ASSERT_EQ(TileAt(5), mover);
+    EXPECT_EQ(Pixel(200, 250), SwatchAt(mover->Tag, 200 - 142, 250 - 142, 140));
+    EXPECT_EQ(Pixel(70, 212), BackgroundAt(70, 212));
+
+    for (ui::TImage* picture : {form->redBlk, form->yellblk, form->grnBlk, form->blublk,
+                                form->purpBlk, form->cyanBlk, form->Image1})
+        picture->Visible = true;
+    app->ProcessMessages();
+    EXPECT_EQ(Pixel(200, 250), SwatchAt(mover->Tag, 200 - 142, 250 - 142, 140));
+    EXPECT_EQ(Pixel(110, 320), TileColourAt(110, 320)) << "a tile over redBlk";
+}
+
+TEST_F(PaintTest, TheHelpPanelCoversTheTilesBeneathIt) {
+    // (150, 300) is in cell 9 and in a free part of the help panel.
+    EXPECT_EQ(Pixel(150, 300), TileColourAt(150, 300));
+    Click(606, 528);  // "?"
+    ASSERT_TRUE(form->Panel1->Visible.get());
+    EXPECT_EQ(Pixel(150, 300), ui::RGB(0, 64, 128));
+    EXPECT_EQ(Pixel(400, 200), ui::RGB(0, 64, 128)) << "in cell 6, beside the title";
+}
+
+TEST_F(PaintTest, TheSeparatorAndThePatternFrameAreEtchedLines) {
+    for (int y : {0, 1, 250, 561}) {
+        EXPECT_EQ(Pixel(562, y), kWhite) << "y " << y;
+        EXPECT_EQ(Pixel(563, y), kShadow) << "y " << y;
+        EXPECT_EQ(Pixel(564, y), BackgroundAt(564, y)) << "y " << y;
+    }
+    // Bevel1 (582, 60, 165 x 165): a white frame over a shadow frame one pixel lower right.
+    struct Line { int x, y; std::uint32_t colour; };
+    const Line frame[] = {
+        {582, 140, kWhite}, {583, 140, kShadow}, {745, 140, kWhite}, {746, 140, kShadow},
+        {660, 60, kWhite},  {660, 61, kShadow},  {660, 223, kWhite}, {660, 224, kShadow},
+        {582, 60, kWhite},  {746, 224, kShadow}, {747, 140, BackgroundAt(747, 140)},
+    };
+    for (const Line& l : frame) EXPECT_EQ(Pixel(l.x, l.y), l.colour) << l.x << "," << l.y;
+}
+
+TEST_F(PaintTest, CountersShowLimeFiguresInSunkenBoxesOfTheWindowColour) {
+    struct Box { const char* name; int left, top; };
+    const auto limeIn = [this](const Box& b) {
+        int lime = 0;
+        for (int y = b.top + 2; y < b.top + 27; ++y)
+            for (int x = b.left + 2; x < b.left + 63; ++x) lime += Pixel(x, y) == kLime;
+        return lime;
+    };
+    for (const Box& b : {Box{"DisplayTime", 680, 444}, Box{"Panel2", 582, 444}}) {
+        SCOPED_TRACE(b.name);
+        EXPECT_GT(limeIn(b), 5);
+        EXPECT_EQ(Pixel(b.left + 1, b.top + 1), kWindow);
+        EXPECT_EQ(Pixel(b.left + 1, b.top + 27), kWindow);
+        EXPECT_EQ(Pixel(b.left + 63, b.top + 14), kWindow);
+        EXPECT_EQ(Pixel(b.left, b.top + 14), kShadow);
+        EXPECT_EQ(Pixel(b.left + 30, b.top), kShadow);
+        EXPECT_EQ(Pixel(b.left + 64, b.top + 14), kWhite);
+        EXPECT_EQ(Pixel(b.left + 30, b.top + 28), kWhite);
+    }
+    // "0" becomes "1" after a move: the figures' pixels change.
+    std::vector<std::uint32_t> before;
+    for (int y = 446; y < 471; ++y)
+        for (int x = 584; x < 645; ++x) before.push_back(Pixel(x, y));
+    PressCell(4);
+    std::vector<std::uint32_t> after;
+    for (int y = 446; y < 471; ++y)
+        for (int x = 584; x < 645; ++x) after.push_back(Pixel(x, y));
+    EXPECT_NE(before, after);
+}
+
+}  // namespace
