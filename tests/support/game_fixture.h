@@ -91,6 +91,14 @@ inline Draws BlankInto(int cell) {
 // Colours that differ between neighbouring tile numbers, so no board of BlankInto() starts solved.
 inline constexpr Colours kMixed{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3};
 
+// Tiles 2k and 2k+1 swapped, and a ninth pass that changes nothing: the blank lands in cell 14.
+inline const Draws kPairsInOrder{{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}, {14, 15}, {0, 0}};
+// With kPairsInOrder, every swapped pair but the last shares a colour: pressing cell 15 (tile
+// 14, right of the blank) solves the board; while tile 14 stays in cell 15 it is never solved.
+inline constexpr Colours kOneMoveFromDone{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 0, 0, 1, 2};
+// With kPairsInOrder, the board matches from the start.
+inline constexpr Colours kMatchingFromStart{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 0, 0, 1, 1};
+
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
