@@ -1,0 +1,147 @@
+// Completing a game: the message with time and moves, and the idle window it leaves.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/game_fixture.h"
+
+namespace {
+
+using testing_support::GameTest;
+using testing_support::kPairsInOrder;
+
+constexpr double kMinute = 1.0 / 1440;
+
+struct FinishCase {
+    const char* name;
+    int ticks;          // whole seconds let pass after the first move
+    std::uint64_t ms;   // then this much more time, with no tick falling due
+    int roundTrips;     // cell 10 down into the blank and back up, before the last move
+    double clockJump;   // days the wall clock jumps just before the last move
+    const char* message;
+};
+
+class FinishTest : public GameTest, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(FinishTest, TheMessageShowsTheLastTickAndTheMoves) {
+    const FinishCase& c = GetParam();
+    StartGame(testing_support::kOneMoveFromDone, kPairsInOrder);
+    ASSERT_EQ(BlankCell(), 14);
+    for (int trip = 0; trip < c.roundTrips; ++trip) {
+        PressCell(10);
+        if (trip == 0) {
+            for (int s = 0; s < c.ticks; ++s) Wait(1000);
+            Wait(c.ms);
+        }
+        PressCell(14);
+    }
+    ASSERT_TRUE(form->GameActive);
+    ASSERT_EQ(form->MoveCount, 2 * c.roundTrips);
+    if (c.clockJump != 0) platform.SetDateTime(platform.LocalDateTime() + c.clockJump);
+    PressCell(15);
+
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0].caption, "Tavra");
+    EXPECT_EQ(platform.dialogs[0].text, c.message);
+    EXPECT_FALSE(platform.dialogs[0].errorIcon);
+    EXPECT_EQ(platform.OpenDialog(), 0) << "the box was dismissed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FinishTest,
+    ::testing::Values(
+        FinishCase{"TwoMinutesFiveSeconds87Moves", 125, 0, 43, 0,
+                   "Tavra completed in 02:05 mins and 87 moves. Well Done!"},
+        FinishCase{"InsideTheFirstSecond", 0, 999, 1, 0,
+                   "Tavra completed in 00:00 mins and 3 moves. Well Done!"},
+        FinishCase{"LastTickCountsNotTheWallClock", 7, 900, 1, 10 * kMinute,
+                   "Tavra completed in 00:07 mins and 3 moves. Well Done!"}),
+    [](const ::testing::TestParamInfo<FinishCase>& p) { return std::string(p.param.name); });
+
+struct MatchingCase {
+    const char* name;
+    int x, y;
+    bool completes;
+};
+
+class MatchingStartTest : public GameTest, public ::testing::WithParamInterface<MatchingCase> {};
+
+TEST_P(MatchingStartTest, AnAlreadyMatchingBoardCompletesOnAnyPressWithNoMoves) {
+    const MatchingCase& c = GetParam();
+    StartGame(testing_support::kMatchingFromStart, kPairsInOrder);
+    ASSERT_TRUE(form->IsSolved());
+    ASSERT_TRUE(form->GameActive);
+    Press(c.x, c.y);
+    EXPECT_EQ(form->MoveCount, 0);
+    EXPECT_EQ(form->GameActive, !c.completes);
+    if (c.completes) {
+        EXPECT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", "DONE"}));
+        ASSERT_EQ(platform.dialogs.size(), 1u);
+        EXPECT_EQ(platform.dialogs[0].text, "Tavra completed in 00:00 mins and 0 moves. Well Done!");
+    } else {
+        EXPECT_TRUE(platform.sounds.empty());
+        EXPECT_TRUE(platform.dialogs.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, MatchingStartTest,
+    ::testing::Values(MatchingCase{"PatternTile", 664, 142, true},
+                      MatchingCase{"TileFarFromTheBlank", 72, 72, true},
+                      MatchingCase{"BlanksCell", 2 + 140 * 2 + 70, 2 + 140 * 3 + 70, false}),
+    [](const ::testing::TestParamInfo<MatchingCase>& p) { return std::string(p.param.name); });
+
+class AfterCompletionTest : public GameTest {
+protected:
+    // Exact cream pixels (the enabled caption's colour) inside the New Game button.
+    int CreamInNewGame() const {
+        int cream = 0;
+        for (int y = 244; y < 285; ++y)
+            for (int x = 582; x < 747; ++x) cream += Pixel(x, y) == ui::RGB(255, 251, 240);
+        return cream;
+    }
+};
+
+TEST_F(AfterCompletionTest, TheBoardShowsEveryTileAndTakesNoMorePresses) {
+    StartGame(testing_support::kOneMoveFromDone, kPairsInOrder);
+    EXPECT_EQ(CreamInNewGame(), 0) << "New Game is greyed during a game";
+    PressCell(10);
+    Wait(1000);
+    PressCell(14);
+    PressCell(15);
+
+    EXPECT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", "MOVE", "MOVE", "DONE"}));
+    EXPECT_FALSE(form->GameActive);
+    EXPECT_FALSE(form->Timer1->Enabled.get());
+    EXPECT_TRUE(form->NewGameBtn->Enabled.get());
+    for (const ui::TImage* tile : form->BoardTiles) EXPECT_TRUE(tile->Visible.get());
+    EXPECT_GT(CreamInNewGame(), 10) << "New Game shows enabled";
+    // The last move left the blank in cell 15, which now shows tile 15 rather than the background.
+    const ui::TImage* last = form->BoardTiles[15];
+    ASSERT_EQ(TForm1::BoardCell(last), 15);
+    const media::Image* swatch = form->Swatches[static_cast<std::size_t>(last->Tag)]->Picture.Graphic();
+    const media::Image* background = form->Image1->Picture.Graphic();
+    EXPECT_EQ(Pixel(492, 492), swatch->At(75, 75) & 0xFFFFFF);
+    EXPECT_NE(Pixel(492, 492), background->At(492 * 150 / 761, 492 * 150 / 562) & 0xFFFFFF);
+
+    platform.sounds.clear();
+    const std::vector<int> cells = [this] {
+        std::vector<int> v;
+        for (const ui::TImage* t : form->BoardTiles) v.push_back(TForm1::BoardCell(t));
+        return v;
+    }();
+    PressCell(11);
+    PressCell(14);
+    Press(604, 82);
+    Key(ui::VK_LEFT);
+    Key(ui::VK_DOWN);
+    Wait(3000);
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(TForm1::BoardCell(form->BoardTiles[i]), cells[i]);
+    EXPECT_TRUE(platform.sounds.empty());
+    EXPECT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(form->MoveCount, 3);
+    EXPECT_EQ(form->Panel2->Caption.get(), "3");
+    EXPECT_EQ(form->DisplayTime->Caption.get(), "00:01");
+}
+
+}  // namespace
