@@ -1,0 +1,180 @@
+// The help panel and its web link, and the sound effects with their switch.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/game_fixture.h"
+#include "ui/sound.h"
+
+namespace {
+
+using testing_support::GameTest;
+
+constexpr const char* kHelp =
+    "Rearrange the larger tiles to match the pattern of the smaller tiles on the right. All "
+    "patterns can be completed, it just might take a little time.\r\n\r\nEnjoy!";
+
+// Form coordinates of the help button, the panel's parts, and the sound check box.
+constexpr int kHelpX = 606, kHelpY = 528;
+constexpr int kLinkX = 266, kLinkY = 398;
+constexpr int kSfxX = 661, kSfxY = 389;
+
+class HelpTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        StartGame(testing_support::kMixed, testing_support::BlankInto(5));
+    }
+};
+
+TEST_F(HelpTest, TheHelpButtonShowsThePanelWithTheHelpText) {
+    EXPECT_EQ(form->Label6->Caption.get(), "");
+    Click(kHelpX, kHelpY);
+    EXPECT_TRUE(form->Panel1->Visible.get());
+    EXPECT_EQ(form->Label6->Caption.get(), kHelp);
+    EXPECT_TRUE(platform.sounds.empty());
+}
+
+struct PanelPress {
+    const char* name;
+    int x, y;
+    bool staysOpen;
+};
+
+class HelpPanelTest : public HelpTest, public ::testing::WithParamInterface<PanelPress> {};
+
+TEST_P(HelpPanelTest, OnlyOkAndTheFreeAreaCloseThePanel) {
+    const PanelPress& p = GetParam();
+    Click(kHelpX, kHelpY);
+    ASSERT_TRUE(form->Panel1->Visible.get());
+    Click(p.x, p.y);
+    EXPECT_EQ(form->Panel1->Visible.get(), p.staysOpen);
+    EXPECT_EQ(form->Label6->Caption.get(), kHelp);
+    // The tiles beneath the panel take no press.
+    EXPECT_EQ(form->MoveCount, 0);
+    EXPECT_TRUE(platform.sounds.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, HelpPanelTest,
+    ::testing::Values(PanelPress{"OnTheHelpText", 300, 250, true},
+                      PanelPress{"OnTheFreeArea", 150, 300, false},
+                      PanelPress{"OnOk", 386, 436, false},
+                      PanelPress{"OnTheHelpButtonAgain", kHelpX, kHelpY, true}),
+    [](const ::testing::TestParamInfo<PanelPress>& p) { return std::string(p.param.name); });
+
+TEST_F(HelpTest, TheLinkOpensTheSiteAddress) {
+    Click(kHelpX, kHelpY);
+    Click(kLinkX, kLinkY);
+    EXPECT_EQ(platform.addresses, std::vector<std::string>{"https://tavra.example.org/"});
+    EXPECT_TRUE(platform.dialogs.empty());
+    EXPECT_TRUE(form->Panel1->Visible.get());
+}
+
+TEST_F(HelpTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
+    PressCell(4);  // the clock starts
+    Click(kHelpX, kHelpY);
+    platform.openAddressResult = false;
+    std::string shownMeanwhile;
+    platform::WindowId boxMeanwhile = 0;
+    platform.PushMouseDown(Main(), kLinkX, kLinkY);
+    platform.PushAdvance(3000);
+    platform.PushCall([&] {
+        boxMeanwhile = platform.OpenDialog();
+        shownMeanwhile = form->DisplayTime->Caption.get();
+    });
+    platform.PushPressDialogOk();
+    platform.PushMouseUp(Main(), kLinkX, kLinkY);
+    app->ProcessMessages();
+
+    EXPECT_EQ(platform.addresses, std::vector<std::string>{"https://tavra.example.org/"});
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0].caption, "Error");
+    EXPECT_TRUE(platform.dialogs[0].errorIcon);
+    EXPECT_EQ(platform.dialogs[0].text, "Failed to execute //tavra.example.org/");
+    EXPECT_NE(boxMeanwhile, 0) << "the box was open while time passed";
+    EXPECT_EQ(shownMeanwhile, "00:03");
+    EXPECT_EQ(platform.OpenDialog(), 0);
+    EXPECT_TRUE(form->GameActive);
+    EXPECT_TRUE(form->Timer1->Enabled.get());
+}
+
+enum class Action { PressAStillTile, SlideATile, ArrowKey, LastMove };
+
+struct SoundCase {
+    const char* name;
+    Action action;
+    std::vector<std::string> sounds;  // with sound on
+};
+
+class SoundTest : public GameTest, public ::testing::WithParamInterface<std::tuple<SoundCase, bool>> {
+protected:
+    void Do(Action a) {
+        switch (a) {
+            case Action::PressAStillTile: PressCell(0); break;
+            case Action::SlideATile: PressCell(10); break;
+            case Action::ArrowKey: Key(ui::VK_DOWN); break;
+            case Action::LastMove: PressCell(15); break;
+        }
+    }
+};
+
+TEST_P(SoundTest, EffectsPlayTheirWaveOnlyWithSoundOn) {
+    const auto& [c, soundOn] = GetParam();
+    StartGame(testing_support::kOneMoveFromDone, testing_support::kPairsInOrder);
+    if (!soundOn) Click(kSfxX, kSfxY);
+    ASSERT_EQ(form->SFX->Checked.get(), soundOn);
+    Do(c.action);
+    if (!soundOn) {
+        EXPECT_TRUE(platform.sounds.empty());
+        return;
+    }
+    EXPECT_EQ(SoundNames(), c.sounds);
+    for (const auto& s : platform.sounds) {
+        const auto wave = ui::FindResource("WAVE", s.name);
+        ASSERT_FALSE(wave.empty()) << s.name;
+        EXPECT_TRUE(std::equal(s.wave.begin(), s.wave.end(), wave.begin(), wave.end())) << s.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, SoundTest,
+    ::testing::Combine(
+        ::testing::Values(SoundCase{"PressAStillTile", Action::PressAStillTile, {"MOVE"}},
+                          SoundCase{"SlideATile", Action::SlideATile, {"MOVE"}},
+                          SoundCase{"ArrowKey", Action::ArrowKey, {"MOVE", "MOVE"}},
+                          SoundCase{"LastMove", Action::LastMove, {"MOVE", "DONE"}}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<SoundCase, bool>>& p) {
+        return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "SoundOn" : "SoundOff");
+    });
+
+using SfxTest = HelpTest;
+
+TEST_F(SfxTest, TheCheckBoxSwitchesTheLabelAndLeavesTheArrowsToTheBoard) {
+    Click(kSfxX, kSfxY);
+    EXPECT_FALSE(form->SFX->Checked.get());
+    EXPECT_EQ(form->Label9->Caption.get(), "SFX     Off");
+    Click(kSfxX, kSfxY);
+    EXPECT_TRUE(form->SFX->Checked.get());
+    EXPECT_EQ(form->Label9->Caption.get(), "SFX     On");
+    // The box now holds the focus; an arrow still moves a tile.
+    Key(ui::VK_RIGHT);
+    EXPECT_EQ(form->MoveCount, 1);
+    EXPECT_TRUE(form->SFX->Checked.get());
+}
+
+TEST_F(SfxTest, AnUnknownEffectPlaysTheDefaultSound) {
+    form->PlaySfx("NOPE");
+    ASSERT_EQ(platform.sounds.size(), 1u);
+    EXPECT_EQ(platform.sounds[0].name, "default");
+    const auto tone = ui::DefaultSound();
+    EXPECT_TRUE(std::equal(platform.sounds[0].wave.begin(), platform.sounds[0].wave.end(),
+                           tone.begin(), tone.end()));
+    Click(kSfxX, kSfxY);
+    form->PlaySfx("NOPE");
+    EXPECT_EQ(platform.sounds.size(), 1u);
+}
+
+}  // namespace
