@@ -1,0 +1,87 @@
+// A thousand games played to the end by mouse and arrow keys along the solver's presses.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "solver/solver.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using SolverGamesTest = testing_support::GameTest;
+
+// The arrow that moves the tile in `cell` into the blank's cell: the tile on the far side.
+int ArrowFor(int cell, int blank) {
+    if (cell == blank - 1) return ui::VK_RIGHT;
+    if (cell == blank + 1) return ui::VK_LEFT;
+    if (cell == blank - 4) return ui::VK_DOWN;
+    return ui::VK_UP;
+}
+
+TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
+    UseRandom(std::make_unique<testing_support::SeriesRandom>(20240601));
+    Start();
+    for (int game = 0; game < 1000; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        ASSERT_TRUE(form->GameActive);
+        solver::Board board;
+        std::array<int, 16> pattern{};
+        for (std::size_t i = 0; i < 16; ++i) {
+            const ui::TImage* tile = form->BoardTiles[i];
+            board.colour[static_cast<std::size_t>(TForm1::BoardCell(tile))] = tile->Tag;
+            const ui::TImage* mark = form->PatternTiles[i];
+            pattern[static_cast<std::size_t>(TForm1::PatternCell(mark))] = mark->Tag;
+        }
+        board.blank = BlankCell();
+        const auto presses = solver::SolvePresses(board, pattern);
+        ASSERT_TRUE(presses.has_value());
+
+        // The game ends at the first matching board along the way.
+        std::size_t moves = 0;
+        for (solver::Board b = board; moves < presses->size() && !solver::Matches(b, pattern); ++moves)
+            solver::ApplyPress(b, (*presses)[moves]);
+
+        platform.sounds.clear();
+        const std::size_t dialogsBefore = platform.dialogs.size();
+        std::size_t keyMoves = 0;
+        for (std::size_t k = 0; k < moves; ++k) {
+            const int cell = (*presses)[k];
+            // Mouse and keys take turns, changing order from game to game.
+            if ((k + static_cast<std::size_t>(game)) % 2 == 0) {
+                form->Image1MouseDown(TileAt(cell), ui::TMouseButton::Left, 0, 10, 10);
+            } else {
+                int key = ArrowFor(cell, BlankCell());
+                form->FormKeyDown(form, key, 0);
+                ++keyMoves;
+            }
+        }
+        if (moves == 0)  // already matching: a press that moves nothing completes it
+            form->Image1MouseDown(form->PatternTiles[0], ui::TMouseButton::Left, 0, 10, 10);
+
+        ASSERT_FALSE(form->GameActive);
+        EXPECT_EQ(form->MoveCount, static_cast<int>(moves));
+        EXPECT_TRUE(form->NewGameBtn->Enabled.get());
+        EXPECT_FALSE(form->Timer1->Enabled.get());
+        for (const ui::TImage* tile : form->BoardTiles) EXPECT_TRUE(tile->Visible.get());
+        ASSERT_EQ(platform.dialogs.size(), dialogsBefore + 1);
+        EXPECT_EQ(platform.dialogs.back().text,
+                  "Tavra completed in 00:00 mins and " + std::to_string(moves) + " moves. Well Done!");
+        // A key also presses the blank, which sounds again, unless that move ended the game.
+        const bool keyEnded = moves > 0 && (moves - 1 + static_cast<std::size_t>(game)) % 2 == 1;
+        const std::size_t moveSounds = (moves == 0 ? 1 : moves) + keyMoves - (keyEnded ? 1 : 0);
+        ASSERT_EQ(platform.sounds.size(), moveSounds + 1);
+        EXPECT_EQ(platform.sounds.back().name, "DONE");
+
+        form->NewGameBtn->Click();
+        std::array<bool, 16> taken{};
+        for (const ui::TImage* tile : form->BoardTiles) taken[static_cast<std::size_t>(TForm1::BoardCell(tile))] = true;
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), true), 16) << "two tiles share a cell";
+        EXPECT_FALSE(form->BoardTiles[15]->Visible.get());
+        EXPECT_FALSE(form->NewGameBtn->Enabled.get());
+        EXPECT_EQ(form->Panel2->Caption.get(), "0");
+    }
+}
+
+}  // namespace
