@@ -1,5 +1,4 @@
 // Where the main window puts its tiles and controls, how tile places map to cells, and when a board counts as solved.
-#include <set>
 #include <string>
 #include <utility>
 
@@ -127,11 +126,10 @@ TEST_F(LayoutTest, WindowCaptionsColoursAndTimerAreAsDesigned) {
     EXPECT_FALSE(form->Timer1->Enabled.get());
 }
 
-TEST_F(LayoutTest, CellFormulasNumberEveryTilePlaceOnceFromTopLeft) {
+TEST_F(LayoutTest, CellFormulasNumberEveryTilePlaceFromTopLeftByRows) {
     StartGame(kMixed, testing_support::BlankInto(5));
     ui::TImage* tile = form->BoardTiles[0];
     ui::TImage* mark = form->PatternTiles[0];
-    std::set<int> boardCells, patternCells;
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
             SCOPED_TRACE("column " + std::to_string(col) + ", row " + std::to_string(row));
@@ -141,15 +139,7 @@ TEST_F(LayoutTest, CellFormulasNumberEveryTilePlaceOnceFromTopLeft) {
             mark->Top = 62 + 40 * row;
             EXPECT_EQ(TForm1::BoardCell(tile), col + 4 * row);
             EXPECT_EQ(TForm1::PatternCell(mark), col + 4 * row);
-            boardCells.insert(TForm1::BoardCell(tile));
-            patternCells.insert(TForm1::PatternCell(mark));
         }
-    EXPECT_EQ(boardCells.size(), 16u);
-    EXPECT_EQ(patternCells.size(), 16u);
-    EXPECT_EQ(*boardCells.begin(), 0);
-    EXPECT_EQ(*boardCells.rbegin(), 15);
-    EXPECT_EQ(*patternCells.begin(), 0);
-    EXPECT_EQ(*patternCells.rbegin(), 15);
 }
 
 // The board is laid out by hand here: every tile at home with its pattern's colour, then changed.
