@@ -1,0 +1,282 @@
+// The real game in its own Xvfb, driven from outside: window, board, moves, sounds, a whole game, Close.
+#include <algorithm>
+#include <map>
+
+#include "e2e_support.h"
+#include "solver/solver.h"
+
+namespace e2e {
+namespace {
+
+constexpr Rect kBoardArea{2, 2, 560, 560};
+constexpr Rect kPatternArea{584, 62, 160, 160};
+
+int BlankOf(const std::array<int, 16>& board) {
+    const auto found = std::find(board.begin(), board.end(), kBlank);
+    return std::count(board.begin(), board.end(), kBlank) == 1 ? static_cast<int>(found - board.begin()) : -1;
+}
+
+std::vector<int> Neighbours(int cell) {
+    std::vector<int> out;
+    if (cell % 4 > 0) out.push_back(cell - 1);
+    if (cell % 4 < 3) out.push_back(cell + 1);
+    if (cell >= 4) out.push_back(cell - 4);
+    if (cell < 12) out.push_back(cell + 4);
+    return out;
+}
+
+std::pair<int, int> Centre(int cell) { return {BoardCell(cell).cx(), BoardCell(cell).cy()}; }
+
+// Colour counts of the board without its blank and of the pattern without its last cell.
+void ExpectSameTiles(const std::array<int, 16>& board, const std::array<int, 16>& pattern) {
+    std::map<int, int> onBoard, inPattern;
+    for (int c = 0; c < 16; ++c) {
+        if (board[c] != kBlank) ++onBoard[board[c]];
+        if (c != 15) ++inPattern[pattern[c]];
+    }
+    EXPECT_EQ(onBoard, inPattern);
+}
+
+class Play : public SharedGame<GameOptions{}> {
+protected:
+    // The screen once the board's pixels differ from `before`.
+    Image AfterChange(const Image& before) {
+        Image now;
+        Eventually([&] {
+            now = h().Capture();
+            return now.Valid() && h().Pixels(now, kBoardArea) != h().Pixels(before, kBoardArea);
+        });
+        return now;
+    }
+
+    // The tile from `tile` now shows in `blank`, `tile` shows the sky, nothing else changed.
+    void ExpectOnlySwapped(const Image& before, const Image& after, int tile, int blank) {
+        for (int c = 0; c < 16; ++c) {
+            if (c == blank) {
+                EXPECT_TRUE(h().Pixels(after, BoardCell(blank)) == h().Pixels(before, BoardCell(tile)))
+                    << "cell " << blank << " does not show the tile that was in " << tile;
+            } else if (c == tile) {
+                EXPECT_EQ(h().Board(after)[tile], kBlank) << "cell " << tile << " is not the blank";
+            } else {
+                EXPECT_TRUE(h().Pixels(after, BoardCell(c)) == h().Pixels(before, BoardCell(c))) << "cell " << c << " changed";
+            }
+        }
+        EXPECT_TRUE(h().Pixels(after, kPatternArea) == h().Pixels(before, kPatternArea)) << "the pattern changed";
+    }
+
+    // Moves some tile next to the blank by a press; returns the screen before and after.
+    std::pair<Image, Image> PressANeighbour() {
+        const Image before = h().Capture();
+        const int blank = BlankOf(h().Board(before));
+        if (blank < 0) return {before, before};
+        h().Click({Centre(Neighbours(blank).front())});
+        return {before, AfterChange(before)};
+    }
+
+    static double MoveSeconds() { return WaveSeconds(fs::path(Setting("TAVRA_E2E_ASSETS")) / "MOVE.wav"); }
+    static double DoneSeconds() { return WaveSeconds(fs::path(Setting("TAVRA_E2E_ASSETS")) / "DONE.wav"); }
+};
+
+TEST_F(Play, MainWindowIsTitledSizedAndCentred) {
+    const std::vector<Window> titled = h().Windows("Tavra");
+    ASSERT_EQ(titled.size(), 1u);
+    EXPECT_EQ(h().Tool({"xdotool", "getwindowname", titled[0].id}).out, "Tavra\n");
+    EXPECT_EQ(titled[0].width, kClientWidth);
+    EXPECT_EQ(titled[0].height, kClientHeight);
+    const std::string root = h().Tool({"xwininfo", "-root"}).out;
+    EXPECT_EQ(titled[0].x, (Field(root, "Width:") - kClientWidth) / 2);
+    EXPECT_EQ(titled[0].y, (Field(root, "Height:") - kClientHeight) / 2);
+}
+
+TEST_F(Play, EveryCellShowsASwatchAndTheBoardHoldsThePatternsTiles) {
+    const Image screen = h().Capture();
+    const auto board = h().Board(screen);
+    const auto pattern = h().Pattern(screen);
+    EXPECT_GE(BlankOf(board), 0) << "not exactly one blank";
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_NE(board[c], kUnknown) << "board cell " << c;
+        EXPECT_GE(pattern[c], 0) << "pattern cell " << c;
+    }
+    ExpectSameTiles(board, pattern);
+}
+
+TEST_F(Play, APressMovesATileNextToTheBlankAndNothingElse) {
+    const Image before = h().Capture();
+    const int blank = BlankOf(h().Board(before));
+    ASSERT_GE(blank, 0);
+    const std::vector<int> near = Neighbours(blank);
+    int far = 0;
+    while (far == blank || std::count(near.begin(), near.end(), far)) ++far;
+    // The press on a far tile comes first, so a move it made would show with the second's.
+    h().Click({Centre(far), Centre(near.front())});
+    const Image after = AfterChange(before);
+    ExpectOnlySwapped(before, after, near.front(), blank);
+    EXPECT_TRUE(h().Pixels(after, kMovesPanel) != h().Pixels(before, kMovesPanel)) << "the move counter did not change";
+    EXPECT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel); }))
+        << "the clock did not start";
+}
+
+TEST_F(Play, AnArrowMovesTheTileBeyondTheBlankTowardsIt) {
+    struct Arrow {
+        const char* key;
+        int dc, dr;  // where the moving tile sits, seen from the blank
+    };
+    for (const Arrow arrow : {Arrow{"Right", -1, 0}, Arrow{"Left", 1, 0}, Arrow{"Down", 0, -1}, Arrow{"Up", 0, 1}}) {
+        SCOPED_TRACE(arrow.key);
+        Image before = h().Capture();
+        int blank = BlankOf(h().Board(before));
+        ASSERT_GE(blank, 0);
+        const int col = blank % 4 + arrow.dc, row = blank / 4 + arrow.dr;
+        if (col < 0 || col > 3 || row < 0 || row > 3) {
+            // At the edge the arrow has no tile to move; a press then takes the blank away from it.
+            h().Key(h().main.id, arrow.key);
+            const int away = blank - arrow.dc - 4 * arrow.dr;
+            h().Click({Centre(away)});
+            const Image moved = AfterChange(before);
+            ExpectOnlySwapped(before, moved, away, blank);
+            before = moved;
+            blank = away;
+        }
+        const int tile = blank + arrow.dc + 4 * arrow.dr;
+        h().Key(h().main.id, arrow.key);
+        ExpectOnlySwapped(before, AfterChange(before), tile, blank);
+    }
+}
+
+TEST_F(Play, NewGameIsGreyAndDoesNothingDuringPlay) {
+    const Image before = h().Capture();
+    EXPECT_EQ(h().Count(before, kNewGame, kCream), 0) << "New Game is not greyed";
+    const int blank = BlankOf(h().Board(before));
+    ASSERT_GE(blank, 0);
+    const int tile = Neighbours(blank).front();
+    h().Click({{kNewGame.cx(), kNewGame.cy()}, Centre(tile)});
+    const Image after = AfterChange(before);
+    ExpectOnlySwapped(before, after, tile, blank);
+    EXPECT_EQ(h().Count(after, kNewGame, kCream), 0);
+}
+
+TEST_F(Play, AMoveIsHeard) {
+    PressANeighbour();  // opens the audio device if no earlier case did
+    const auto quiet = h().audio.QuietSize();
+    ASSERT_TRUE(quiet) << "no audio file, or it never falls silent";
+    const auto [before, after] = PressANeighbour();
+    ASSERT_FALSE(h().Pixels(after, kBoardArea) == h().Pixels(before, kBoardArea)) << "no move";
+    ASSERT_TRUE(Eventually([&] { return AudioFile::Sounding(h().audio.Data(), *quiet) > 0; })) << "the move was not heard";
+    // Heard in full, and it is the short sound, not the completion's.
+    ASSERT_TRUE(h().audio.QuietSize());
+    const double span = AudioFile::SoundingSpan(h().audio.Data(), *quiet);
+    EXPECT_GT(span, MoveSeconds() / 2);
+    EXPECT_LT(span, MoveSeconds() * 1.5);
+}
+
+TEST_F(Play, SolvingTheBoardBringsTheCompletionBoxAndFreesNewGame) {
+    const Image start = h().Capture();
+    const auto board = h().Board(start);
+    const auto pattern = h().Pattern(start);
+    const int blank = BlankOf(board);
+    ASSERT_GE(blank, 0);
+    ASSERT_EQ(std::count(pattern.begin(), pattern.end(), kUnknown), 0);
+    // The hidden tile is the pattern's last, so the blank counts as that colour.
+    solver::Board state{board, blank};
+    state.colour[blank] = pattern[15];
+    const auto presses = solver::SolvePresses(state, pattern);
+    ASSERT_TRUE(presses && !presses->empty()) << "the screen shows no solvable game";
+
+    // All presses but the last, in chunks, each chunk's outcome read back from the screen.
+    constexpr std::size_t kChunk = 25;
+    for (std::size_t i = 0; i + 1 < presses->size();) {
+        std::vector<std::pair<int, int>> points;
+        for (; i + 1 < presses->size() && points.size() < kChunk; ++i) {
+            ASSERT_TRUE(solver::ApplyPress(state, (*presses)[i]));
+            points.push_back(Centre((*presses)[i]));
+        }
+        std::array<int, 16> expected = state.colour;
+        expected[state.blank] = kBlank;
+        h().Click(points);
+        ASSERT_TRUE(Eventually([&] { return h().Board(h().Capture()) == expected; }, 60))
+            << "the board differs from the solver's after press " << i << " of " << presses->size();
+    }
+    const auto quiet = h().audio.QuietSize();
+    ASSERT_TRUE(quiet);
+    h().Click({Centre(presses->back())});
+
+    std::vector<Window> boxes;
+    ASSERT_TRUE(Eventually([&] { return !(boxes = h().OtherWindows("Tavra")).empty(); })) << "no completion box";
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(h().MainWindowShown());
+    // The completion sound is far longer than a move's.
+    EXPECT_TRUE(Eventually([&] { return AudioFile::SoundingSpan(h().audio.Data(), *quiet) > std::max(2 * MoveSeconds(), DoneSeconds() / 2); }))
+        << "no completion sound";
+
+    h().Key(boxes.front().id, "Return");
+    EXPECT_TRUE(Eventually([&] { return h().OtherWindows("Tavra").empty(); })) << "Return did not close the box";
+    Image done;
+    EXPECT_TRUE(Eventually([&] {
+        done = h().Capture();
+        return h().Count(done, kNewGame, kCream) > 50;
+    })) << "New Game is still greyed";
+    EXPECT_EQ(h().Board(done), pattern) << "every tile, the hidden one too, shows in its pattern colour";
+}
+
+TEST_F(Play, NewGameAfterCompletionStartsAFreshGame) {
+    ASSERT_GT(h().Count(h().Capture(), kNewGame, kCream), 50) << "needs the finished game of the case before";
+    h().Click(kNewGame);
+    Image now;
+    ASSERT_TRUE(Eventually([&] {
+        now = h().Capture();
+        return h().Count(now, kNewGame, kCream) == 0;
+    })) << "New Game stays enabled";
+    const auto board = h().Board(now);
+    EXPECT_GE(BlankOf(board), 0);
+    ExpectSameTiles(board, h().Pattern(now));
+    // Moves back to 0 and the clock to 00:00, as at start-up.
+    EXPECT_TRUE(h().Pixels(now, kMovesPanel) == h().Pixels(h().firstFrame, kMovesPanel));
+    EXPECT_TRUE(h().Pixels(now, kTimePanel) == h().Pixels(h().firstFrame, kTimePanel));
+}
+
+TEST_F(Play, WithSfxOffAMoveIsSilent) {
+    PressANeighbour();  // opens the audio device if no earlier case did
+    const Image before = h().Capture();
+    h().Click(kSfxBox);
+    ASSERT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kSfxLabel) != h().Pixels(before, kSfxLabel); }))
+        << "the SFX box did not change";
+    const auto quiet = h().audio.QuietSize();
+    ASSERT_TRUE(quiet);
+    const auto [unmoved, moved] = PressANeighbour();
+    ASSERT_FALSE(h().Pixels(moved, kBoardArea) == h().Pixels(unmoved, kBoardArea)) << "no move";
+    // Silence for longer than the move sound after the move was shown.
+    const std::size_t until = h().audio.Size() + AudioFile::Bytes(MoveSeconds() + 0.5);
+    ASSERT_TRUE(Eventually([&] { return h().audio.Size() >= until; })) << "the audio device stopped writing";
+    EXPECT_EQ(AudioFile::Sounding(h().audio.Data(), *quiet), 0u);
+}
+
+TEST_F(Play, CloseEndsTheGameWithStatusZero) {
+    h().Click(kClose);
+    const auto status = AwaitExit(h().gamePid, 30);
+    ASSERT_TRUE(status) << "still running";
+    h().gamePid = 0;
+    EXPECT_EQ(*status, 0) << ReadFile(h().stderrFile);
+}
+
+TEST(GameWithoutDisplay, ExitsWithStatusOneAndOneLineOnStderr) {
+    const std::string game = Setting("TAVRA_GAME");
+    ASSERT_FALSE(game.empty()) << "TAVRA_GAME is set by CTest";
+    TempDir dir;
+    Env env = CurrentEnv();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) env = WithVariable(env, name, std::nullopt);
+    // As in a desktop session; without it the Wayland client library adds a line of its own.
+    env = WithVariable(env, "XDG_RUNTIME_DIR", dir.path().string());
+    pid_t pid = Spawn({game}, env, "/dev/null", (dir.path() / "stderr.txt").string());
+    ASSERT_NE(pid, 0);
+    const auto status = AwaitExit(pid, 30);
+    if (!status) End(pid);
+    ASSERT_TRUE(status) << "it kept running";
+    EXPECT_EQ(*status, 1);
+    const std::string err = ReadFile(dir.path() / "stderr.txt");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_GT(err.size(), 1u);
+    EXPECT_EQ(err.back(), '\n');
+}
+
+}  // namespace
+}  // namespace e2e
