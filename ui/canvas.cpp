@@ -43,14 +43,20 @@ void TCanvas::StretchDraw(const TRect& dest, const media::Image& picture) {
     if (dest.Empty() || picture.width <= 0 || picture.height <= 0) return;
     TRect abs = dest.Offset(originX_, originY_);
     TRect a = abs.Intersect(clip_);
+    if (a.Empty()) return;
     const long long dw = dest.Width(), dh = dest.Height();
+    // The source column of every destination column, worked out once for all rows.
+    std::vector<int> columns(static_cast<std::size_t>(a.Width()));
+    for (int x = a.Left; x < a.Right; ++x)
+        columns[static_cast<std::size_t>(x - a.Left)] =
+            static_cast<int>((x - abs.Left) * static_cast<long long>(picture.width) / dw);
     for (int y = a.Top; y < a.Bottom; ++y) {
         const auto sy = static_cast<int>((y - abs.Top) * static_cast<long long>(picture.height) / dh);
         const std::uint32_t* row = &picture.pixels[static_cast<std::size_t>(sy * picture.width)];
-        for (int x = a.Left; x < a.Right; ++x) {
-            const auto sx = static_cast<int>((x - abs.Left) * static_cast<long long>(picture.width) / dw);
-            const std::uint32_t p = row[sx];
-            if ((p >> 24) != 0) target_->Pixel(x, y) = p & 0xFFFFFF;
+        TColor* out = &target_->Pixel(a.Left, y);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const std::uint32_t p = row[columns[i]];
+            if ((p >> 24) != 0) out[i] = p & 0xFFFFFF;
         }
     }
 }

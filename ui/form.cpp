@@ -34,7 +34,8 @@ void TCustomForm::Show() {
 }
 
 void TCustomForm::PaintTo(Bitmap32& target) {
-    target = Bitmap32(ClientWidth, ClientHeight);
+    if (target.Width() != ClientWidth || target.Height() != ClientHeight)
+        target = Bitmap32(ClientWidth, ClientHeight);
     TCanvas canvas(target);
     Paint(canvas);
 }

@@ -40,7 +40,7 @@ public:
     // Paints the whole form into its framebuffer, and presents it, if anything changed.
     void Update();
     const Bitmap32& Frame() const { return frame_; }
-    // Paints into a fresh bitmap regardless of the dirty flag.
+    // Paints the whole form into `target` (resized to the client area), dirty or not.
     void PaintTo(Bitmap32& target);
 
     // Input from the platform for this form's window.
