@@ -62,6 +62,7 @@ void TCustomForm::ControlRemoved(TControl* control) {
     if (hover_ == control) hover_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
     if (focused_ == control) focused_ = nullptr;
+    if (firstPress_ == control) firstPress_ = nullptr;
 }
 
 TShiftState TCustomForm::ShiftOf(const platform::Event& e) { return e.shift; }
@@ -133,6 +134,18 @@ void TCustomForm::HandleEvent(const platform::Event& e) {
             break;
         case EventType::MouseDown: {
             TControl* c = Target(e.x, e.y, lx, ly);
+            // The press that completes a double click belongs to the control that took the
+            // first press, as a double click on a window goes to that window, even when the
+            // first press moved the control from under the pointer.
+            if ((e.shift & platform::kDoubleClick) != 0 && firstPress_ != nullptr &&
+                firstPress_->Showing() && firstPress_->Enabled) {
+                c = firstPress_;
+                int dx = 0, dy = 0;
+                FormOffset(c, dx, dy);
+                lx = e.x - dx;
+                ly = e.y - dy;
+            }
+            firstPress_ = (e.shift & platform::kDoubleClick) != 0 ? nullptr : c;
             SetHover(c);
             if (c == nullptr) {
                 TControl::MouseDown(ButtonOf(e.button), ShiftOf(e), e.x, e.y);

@@ -66,6 +66,7 @@ private:
     TControl* hover_ = nullptr;
     TControl* captured_ = nullptr;
     TControl* focused_ = nullptr;
+    TControl* firstPress_ = nullptr;  // the control that took the last single press
     TCursor cursor_ = TCursor::Default;
 };
 

@@ -158,9 +158,9 @@ TEST_P(DoubleClickTest, TheSecondPressOfADoubleClickIsAPressToo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Row1, DoubleClickTest,
-    // On one spot the second press lands in the blank's cell, where nothing takes it. Across
-    // the border between the cells (one pixel apart) it reaches the tile in its new cell.
-    ::testing::Values(DoubleClickCase{"OnOneSpot", 70, 70, 1, "5"},
+    // The second press goes to the tile that took the first, though the first moved it from
+    // under the pointer: the tile slides there and back.
+    ::testing::Values(DoubleClickCase{"OnOneSpot", 70, 70, 2, "4"},
                       DoubleClickCase{"AcrossTheBorder", 141, 142, 2, "4"}),
     [](const ::testing::TestParamInfo<DoubleClickCase>& p) { return std::string(p.param.name); });
 

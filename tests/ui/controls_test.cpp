@@ -91,10 +91,15 @@ TEST_F(UiTest, ChildrenOfAPanelArePlacedAndHitRelativeToIt) {
     EXPECT_EQ(PixelAt(65, 33), RGB(10, 20, 30));
 }
 
-TEST_F(UiTest, ADoubleClickIsAMouseDownMarkedInItsShiftState) {
+TEST_F(UiTest, ADoubleClickIsAMouseDownMarkedInItsShiftStateForTheControlThatTookTheFirstPress) {
     auto* image = Add<TImage>(form, 0, 0, 50, 50);
     std::vector<TShiftState> shifts;
-    image->OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int, int) { shifts.push_back(s); };
+    image->OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int, int) {
+        shifts.push_back(s);
+        image->Left = 60;  // the first press moves it from under the pointer
+    };
+    int formPresses = 0;
+    form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++formPresses; };
     form->Show();
     platform.PushMouseDown(Main(), 5, 5);
     platform.PushMouseUp(Main(), 5, 5);
@@ -104,6 +109,12 @@ TEST_F(UiTest, ADoubleClickIsAMouseDownMarkedInItsShiftState) {
     ASSERT_EQ(shifts.size(), 2u);
     EXPECT_EQ(shifts[0] & ssDouble, 0u);
     EXPECT_NE(shifts[1] & ssDouble, 0u);
+
+    // A single press on the same spot now misses it.
+    platform.PushMouseDown(Main(), 5, 5);
+    app->ProcessMessages();
+    EXPECT_EQ(shifts.size(), 2u);
+    EXPECT_EQ(formPresses, 1);
 }
 
 class SpeedButtonTest : public UiTest {
