@@ -452,7 +452,12 @@ public:
     bool Ready() const { return problem.empty(); }
 
     Env ToolEnv() const { return WithVariable(CurrentEnv(), "DISPLAY", display); }
-    Result Tool(const std::vector<std::string>& args) const { return Run(args, ToolEnv()); }
+    // X tools under a time limit, so a stuck server fails a check instead of hanging the suite.
+    Result Tool(const std::vector<std::string>& args) const {
+        std::vector<std::string> limited{"timeout", "60"};
+        limited.insert(limited.end(), args.begin(), args.end());
+        return Run(limited, ToolEnv());
+    }
 
     // Visible top-level windows whose title is exactly `title`, with their screen geometry.
     std::vector<Window> Windows(const std::string& title) const {
@@ -471,6 +476,16 @@ public:
         std::vector<Window> found = Windows(title);
         std::erase_if(found, [&](const Window& w) { return w.id == main.id; });
         return found;
+    }
+    // The game has not ended; when it has, its status and stderr say how.
+    ::testing::AssertionResult Running() {
+        if (gamePid == 0) return ::testing::AssertionFailure() << "the game was ended before";
+        int status = 0;
+        if (waitpid(gamePid, &status, WNOHANG) != gamePid) return ::testing::AssertionSuccess();
+        gamePid = 0;
+        return ::testing::AssertionFailure() << "the game ended with "
+                                             << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status)))
+                                             << "; stderr:\n" << ReadFile(stderrFile);
     }
     bool MainWindowShown() const {
         const std::string report = Tool({"xwininfo", "-id", main.id}).out;
@@ -596,6 +611,7 @@ protected:
             fs::remove(fs::path("screenshots") / (std::string(info->test_suite_name()) + "." + info->name() + end));
         if (harness_->missingTool) GTEST_SKIP() << harness_->problem;
         ASSERT_TRUE(harness_->Ready()) << harness_->problem;
+        ASSERT_TRUE(harness_->Running());
     }
     void TearDown() override {
         if (HasFailure() && !harness_->display.empty()) {

@@ -73,6 +73,7 @@ TEST_F(Help, AnOpenerThatFailsOrIsMissingBringsUpTheErrorBox) {
         EXPECT_EQ(fs::exists(h().openerLog), c.present);
         h().Key(boxes.front().id, "Return");
         ASSERT_TRUE(Eventually([&] { return h().Windows("Error").empty(); })) << "Return did not close the box";
+        ASSERT_TRUE(h().Running());
     }
     h().InstallOpener(0);
 }

@@ -179,8 +179,17 @@ TEST_F(Play, SolvingTheBoardBringsTheCompletionBoxAndFreesNewGame) {
     // The hidden tile is the pattern's last, so the blank counts as that colour.
     solver::Board state{board, blank};
     state.colour[blank] = pattern[15];
-    const auto presses = solver::SolvePresses(state, pattern);
+    auto presses = solver::SolvePresses(state, pattern);
     ASSERT_TRUE(presses && !presses->empty()) << "the screen shows no solvable game";
+    // The game ends at the first match, which the solver's path may pass on its way.
+    solver::Board probe = state;
+    for (std::size_t i = 0; i < presses->size(); ++i) {
+        ASSERT_TRUE(solver::ApplyPress(probe, (*presses)[i]));
+        if (solver::Matches(probe, pattern)) {
+            presses->resize(i + 1);
+            break;
+        }
+    }
 
     // All presses but the last, in chunks, each chunk's outcome read back from the screen.
     constexpr std::size_t kChunk = 25;
@@ -210,6 +219,7 @@ TEST_F(Play, SolvingTheBoardBringsTheCompletionBoxAndFreesNewGame) {
 
     h().Key(boxes.front().id, "Return");
     EXPECT_TRUE(Eventually([&] { return h().OtherWindows("Tavra").empty(); })) << "Return did not close the box";
+    ASSERT_TRUE(h().Running());
     Image done;
     EXPECT_TRUE(Eventually([&] {
         done = h().Capture();
