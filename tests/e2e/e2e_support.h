@@ -485,6 +485,7 @@ public:
         gamePid = 0;
         return ::testing::AssertionFailure() << "the game ended with "
                                              << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status)))
+                                             << "; its main window was " << std::hex << std::showbase << std::stol(main.id)
                                              << "; stderr:\n" << ReadFile(stderrFile);
     }
     bool MainWindowShown() const {
