@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libjpeg62-turbo-dev libfreetype-dev libgtest-dev
+  libsdl2-dev libx11-dev libjpeg62-turbo-dev libfreetype-dev libgtest-dev
   fonts-wine                                  # the embedded Tahoma-compatible font
   xvfb xdotool imagemagick x11-utils          # end-to-end tests in a virtual X server
   desktop-file-utils appstream                # validating the desktop entry and metainfo

@@ -12,6 +12,7 @@
 
 #include "platform/desktop_opener.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace platform {
 namespace {
@@ -353,11 +354,32 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // A click that activates a window is also a click in it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    // Without any display to talk to, say so in one line before SDL's drivers try each their
+    // own way (and print their own complaints).
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        error = "cannot open the display: no X11 or Wayland display (is DISPLAY set?)";
+        return nullptr;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = "cannot open the display: " + OneLine(SDL_GetError());
         SDL_Quit();
         return nullptr;
     }
+    // With no display SDL falls back to drivers that show nothing; a player would see a game
+    // that never appears, so only take them when they were asked for by name.
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") &&
+        (requested == nullptr || std::string_view(requested).find(driver) == std::string_view::npos)) {
+        error = "cannot open the display: no X11 or Wayland display (is DISPLAY set?)";
+        SDL_Quit();
+        return nullptr;
+    }
+    if (driver == "x11") sdl::TolerateLateWindowErrors();
     return std::make_unique<SdlPlatform>();
 }
 
