@@ -293,7 +293,18 @@ std::optional<std::vector<int>> SolvePresses(const Board& board, const std::arra
     for (const Stage& stage : kStages)
         if (!RunStage(puzzle, stage)) return std::nullopt;  // unreachable once parity is fixed
     for (std::size_t i = path.size() - 1; i-- > 0;) puzzle.Press(path[i]);
-    return puzzle.TakePresses();
+    // The game ends at the first press that makes the colours match, which may come before
+    // the tiles reach their chosen cells: stop there.
+    std::vector<int> presses = puzzle.TakePresses();
+    Board walk = board;
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+        ApplyPress(walk, presses[i]);
+        if (Matches(walk, pattern)) {
+            presses.resize(i + 1);
+            break;
+        }
+    }
+    return presses;
 }
 
 bool ApplyPress(Board& board, int cell)

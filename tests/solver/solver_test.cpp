@@ -91,8 +91,11 @@ Game OnePairShared(std::mt19937& rng)
 void ExpectSolves(const Game& game, const std::vector<int>& presses)
 {
     solver::Board board = game.board;
-    for (std::size_t i = 0; i < presses.size(); ++i)
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+        // The game ends at the first match, so no press before the last may reach one.
+        ASSERT_FALSE(solver::Matches(board, game.pattern)) << "matched before press " << i;
         ASSERT_TRUE(solver::ApplyPress(board, presses[i])) << "press " << i << " on cell " << presses[i];
+    }
     EXPECT_TRUE(solver::Matches(board, game.pattern));
     EXPECT_LE(presses.size(), kMaxPresses);
 }
