@@ -2,20 +2,25 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "assets/assets.h"
 #include "blocker/blocker.h"
 #include "platform/sdl/sdl_platform.h"
+#include "ui/picture.h"
 #include "ui/resources.h"
 
 int main() {
+    ui::InstallResources(assets::ModuleResources());
+    // The pictures decode on the second core while SDL connects to the display.
+    std::thread preload(ui::PreloadPictures);
     std::string error;
     std::unique_ptr<platform::Platform> platform = platform::CreateSdlPlatform(error);
+    preload.join();
     if (!platform) {
         std::fprintf(stderr, "tavra: %s\n", error.c_str());
         return 1;
     }
-    ui::InstallResources(assets::ModuleResources());
     ui::TApplication application(*platform);
     application.Initialize();
     application.Title = "Tavra";

@@ -1,6 +1,9 @@
 // Drawing primitives over the framebuffer; every write is clipped.
 #include "ui/canvas.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace ui {
 
 TCanvas::TCanvas(Bitmap32& target)
@@ -50,10 +53,25 @@ void TCanvas::StretchDraw(const TRect& dest, const media::Image& picture) {
     for (int x = a.Left; x < a.Right; ++x)
         columns[static_cast<std::size_t>(x - a.Left)] =
             static_cast<int>((x - abs.Left) * static_cast<long long>(picture.width) / dw);
+    int previous = -1;
+    // Worked out only when a picture is enlarged, the one case that repeats rows.
+    std::optional<bool> opaque;
+    const auto isOpaque = [&] {
+        if (!opaque)
+            opaque = std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                                 [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+        return *opaque;
+    };
     for (int y = a.Top; y < a.Bottom; ++y) {
         const auto sy = static_cast<int>((y - abs.Top) * static_cast<long long>(picture.height) / dh);
-        const std::uint32_t* row = &picture.pixels[static_cast<std::size_t>(sy * picture.width)];
         TColor* out = &target_->Pixel(a.Left, y);
+        if (sy == previous && isOpaque()) {
+            // An enlarged picture repeats its rows: copy the one just drawn.
+            std::copy_n(out - target_->Width(), columns.size(), out);
+            continue;
+        }
+        previous = sy;
+        const std::uint32_t* row = &picture.pixels[static_cast<std::size_t>(sy * picture.width)];
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::uint32_t p = row[columns[i]];
             if ((p >> 24) != 0) out[i] = p & 0xFFFFFF;

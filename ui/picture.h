@@ -10,10 +10,14 @@
 
 namespace ui {
 
+// The decoded picture of a resource ("JPEG", "BITMAP" or "ICON"), decoded once and shared;
+// null when missing or unreadable. Safe to call from any thread.
+std::shared_ptr<const media::Image> DecodedPicture(std::string_view type, std::string_view name);
+// Decodes every picture resource ahead of use, so that it can overlap other start-up work.
+void PreloadPictures();
+
 class TPicture {
 public:
-    // A JPEG stream, as the class library's JPEG picture reads it. False when it is unreadable.
-    bool LoadJpeg(std::span<const std::uint8_t> bytes);
     // A resource of the program: "JPEG", "BITMAP" or "ICON". False when missing or unreadable.
     bool LoadFromResource(std::string_view type, std::string_view name);
     void SetImage(media::Image image);

@@ -19,6 +19,8 @@ std::span<const Resource> FontTable();  // generated from the embedded font file
 
 void InstallResources(std::span<const Resource> table) { g_table = table; }
 
+std::span<const Resource> InstalledResources() { return g_table; }
+
 std::span<const std::uint8_t> FindResource(std::string_view type, std::string_view name) {
     return Find(g_table, type, name);
 }

@@ -16,6 +16,8 @@ struct Resource {
 // The table that FindResource searches; the program installs its embedded table at start-up.
 void InstallResources(std::span<const Resource> table);
 
+std::span<const Resource> InstalledResources();
+
 // Empty when there is no such resource.
 std::span<const std::uint8_t> FindResource(std::string_view type, std::string_view name);
 
