@@ -19,13 +19,9 @@ done
 desktop-file-validate /usr/share/applications/org.example.tavra.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.example.tavra.metainfo.xml >/dev/null
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "${game:-}" "$xvfb" 2>/dev/null || true' EXIT
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/xvfb.sh"
+trap 'stop_program "${game:-}"; stop_xvfb' EXIT
+start_xvfb
 SDL_AUDIODRIVER=dummy /usr/bin/tavra &
 game=$!
 for _ in $(seq 100); do

@@ -7,13 +7,9 @@ out=${2:-docs/screenshot.png}
 game="$build/tavra/tavra"
 [ -x "$game" ] || { echo "no game at $game: run make first" >&2; exit 1; }
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "${game_pid:-}" "$xvfb" 2>/dev/null || true' EXIT
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/xvfb.sh"
+trap 'stop_program "${game_pid:-}"; stop_xvfb' EXIT
+start_xvfb
 
 SDL_AUDIODRIVER=dummy "$game" &
 game_pid=$!
