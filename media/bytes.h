@@ -39,7 +39,8 @@ inline void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 inline void PutTag(std::vector<std::uint8_t>& out, std::string_view tag) {
-    out.insert(out.end(), tag.begin(), tag.end());
+    // Byte by byte: GCC 12 warns wrongly about a range insert into an empty vector here.
+    for (char c : tag) out.push_back(static_cast<std::uint8_t>(c));
 }
 inline void Patch32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
