@@ -36,30 +36,29 @@ mkdir -p "$HOME"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Prints "<median ms to first frame> <median peak RSS KiB or n/a>" for one program.
-measure() {
-  local program=$1 times=() rss=() start end
-  # One run unmeasured, so that every measured run finds the files in the page cache.
-  TAVRA_EXIT_AFTER_FIRST_FRAME=1 timeout 20 "$program" >/dev/null 2>&1 ||
-    { echo "startup: $program did not exit after its first frame" >&2; return 1; }
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    TAVRA_EXIT_AFTER_FIRST_FRAME=1 timeout 20 "$program" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  # Peak memory in separate runs, so that the wrapper's own start-up is not in the times.
-  if [ -x /usr/bin/time ]; then
-    for _ in $(seq 5); do
-      TAVRA_EXIT_AFTER_FIRST_FRAME=1 /usr/bin/time -f %M -o "$work/rss" timeout 20 "$program" >/dev/null 2>&1
-      rss+=("$(tail -n1 "$work/rss")")
-    done
-    echo "$(printf '%s\n' "${times[@]}" | median | awk '{ printf "%.1f", $1 / 1000 }')" \
-         "$(printf '%s\n' "${rss[@]}" | median)"
-  else
-    echo "$(printf '%s\n' "${times[@]}" | median | awk '{ printf "%.1f", $1 / 1000 }')" n/a
-  fi
+# Microseconds from the start of one run to its first presented frame.
+first_frame_us() {
+  local start end
+  start=$(date +%s%N)
+  TAVRA_EXIT_AFTER_FIRST_FRAME=1 timeout 20 "$1" >/dev/null 2>&1 ||
+    { echo "startup: $1 did not exit after its first frame" >&2; return 1; }
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000 ))
 }
+
+# Median peak RSS in KiB over five runs, or n/a; separate runs, so that the wrapper's own
+# start-up is not in the times.
+peak_kib() {
+  local rss=()
+  [ -x /usr/bin/time ] || { echo n/a; return; }
+  for _ in $(seq 5); do
+    TAVRA_EXIT_AFTER_FIRST_FRAME=1 /usr/bin/time -f %M -o "$work/rss" timeout 20 "$1" >/dev/null 2>&1
+    rss+=("$(tail -n1 "$work/rss")")
+  done
+  printf '%s\n' "${rss[@]}" | median
+}
+
+ms_median() { median | awk '{ printf "%.1f", $1 / 1000 }'; }
 
 # Wake-ups per second of a program left alone: context switches of all its threads.
 switches() {
@@ -89,17 +88,26 @@ minimal="$build/bench/minimal_sdl"
 game="$build/tavra/tavra"
 [ -x "$minimal" ] || { echo "startup: $minimal is not built" >&2; exit 1; }
 
-echo "Start-up to the first frame on Xvfb $DISPLAY, median of $runs runs (peak RSS: median of 5)"
-read -r minimal_ms minimal_kib < <(measure "$minimal") || true
-[ -n "${minimal_ms:-}" ] || exit 1
+echo "Start-up to the first frame on Xvfb $DISPLAY, median of $runs runs each, the two programs"
+echo "taking turns so that both see the same machine (peak RSS: median of 5)"
+programs=("$minimal")
+[ -x "$game" ] && programs+=("$game")
+for program in "${programs[@]}"; do first_frame_us "$program" >/dev/null || exit 1; done  # warm the page cache
+minimal_times=() game_times=()
+for _ in $(seq "$runs"); do
+  minimal_times+=("$(first_frame_us "$minimal")")
+  [ -x "$game" ] && game_times+=("$(first_frame_us "$game")")
+done
+minimal_ms=$(printf '%s\n' "${minimal_times[@]}" | ms_median)
+minimal_kib=$(peak_kib "$minimal")
 printf '  %-12s %8s ms  %8s KiB\n' minimal_sdl "$minimal_ms" "$minimal_kib"
 
 if [ ! -x "$game" ]; then
   echo "  tavra        not built ($game): only the bare SDL program was measured"
   exit 0
 fi
-read -r game_ms game_kib < <(measure "$game") || true
-[ -n "${game_ms:-}" ] || exit 1
+game_ms=$(printf '%s\n' "${game_times[@]}" | ms_median)
+game_kib=$(peak_kib "$game")
 printf '  %-12s %8s ms  %8s KiB\n' tavra "$game_ms" "$game_kib"
 awk -v a="$game_ms" -v b="$minimal_ms" 'BEGIN { printf "  time ratio   %8.2f x\n", a / b }'
 if [ "$game_kib" != n/a ] && [ "$minimal_kib" != n/a ]; then
