@@ -1,4 +1,13 @@
 // The platform interface: the only way the widget layer reaches the outside world.
+//
+// Contracts every backend keeps:
+// - Strings (titles, texts, addresses) are UTF-8.
+// - Exactly one window has the Main role; dialogs name it (or another dialog) as their owner.
+// - A backend keeps the last frame presented to each window and repaints from it by itself
+//   whenever the desktop lost the window's contents (uncovered, moved, restored); the
+//   toolkit presents again only when something it shows has changed.
+// - Calls come from one thread, the user-interface thread, and never wait on the outside
+//   world (sound server, desktop opener) for longer than a blink.
 #pragma once
 
 #include <cstdint>
@@ -9,36 +18,49 @@
 
 namespace platform {
 
-using WindowId = int;
+using WindowId = int;  // 0 is never a window
 
-// 32-bit pixels, 0x00RRGGBB, rows top to bottom, no padding.
-struct PixelView {
+// What the toolkit paints: 32-bit pixels 0x00RRGGBB (the top byte is ignored), rows top to
+// bottom, no padding.
+struct FrameView {
     const std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
 };
 
-struct WindowSpec {
-    std::string title;
-    int width = 0;   // client size in pixels; the window is never resizable
+// A window icon: 32-bit pixels 0xAARRGGBB, alpha 0 transparent, rows top to bottom.
+struct IconView {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
     int height = 0;
-    PixelView icon;  // optional; 0xAARRGGBB, alpha 0 is transparent
-    // A dialog is a small modal window above its owner (message boxes). The text is the
-    // dialog's message, handed over so that a backend can expose or record it.
-    bool dialog = false;
+};
+
+enum class WindowRole {
+    Main,    // the application's window: named in the taskbar, centred on the desktop
+    Dialog,  // a message box: modal, centred over its owner, above it
+};
+
+struct WindowSpec {
+    WindowRole role = WindowRole::Main;
+    std::string title;
+    int width = 0;   // client size in layout pixels; the window is never resizable
+    int height = 0;
+    IconView icon;   // optional
+    // For dialogs: the window it belongs to, and its message and icon, handed over so that a
+    // backend can expose or record them.
     WindowId owner = 0;
     std::string dialogText;
     bool dialogErrorIcon = false;
 };
 
 enum class EventType {
-    CloseRequest,  // the desktop asks the window to close (window manager, Alt+F4, session end)
+    CloseRequest,  // the desktop asks this window to close (window manager, Alt+F4)
+    Quit,          // the program must end now (SIGTERM, SIGINT, session end), boxes or not
     MouseDown,
     MouseUp,
     MouseMove,
     MouseLeave,    // the pointer left the window
     KeyDown,       // every auto-repeat included
-    Expose,        // the window's contents were lost and must be presented again
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -55,9 +77,9 @@ enum ShiftBits : unsigned {
 };
 
 struct Event {
-    EventType type = EventType::Expose;
-    WindowId window = 0;
-    int x = 0, y = 0;                 // client coordinates, for mouse events
+    EventType type = EventType::CloseRequest;
+    WindowId window = 0;              // 0 for Quit
+    int x = 0, y = 0;                 // client coordinates in layout pixels, for mouse events
     MouseButton button = MouseButton::Left;
     int key = 0;                      // virtual-key number (37 left, 38 up, 39 right, 40 down, 13 return, 27 escape)
     unsigned shift = 0;               // ShiftBits
@@ -69,10 +91,11 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // Returns 0 when the window cannot be created.
-    virtual WindowId CreateWindow(const WindowSpec& spec) = 0;
+    // Creates and shows a window. Returns 0 when the window cannot be created.
+    virtual WindowId OpenWindow(const WindowSpec& spec) = 0;
     virtual void DestroyWindow(WindowId window) = 0;
-    virtual void Present(WindowId window, PixelView frame) = 0;
+    // Shows a frame of the window's client size; the backend copies it before returning.
+    virtual void Present(WindowId window, FrameView frame) = 0;
     virtual void SetCursor(WindowId window, Cursor cursor) = 0;
 
     // Waits for the next event, but not past deadlineMs on the monotonic clock (none: wait
@@ -85,7 +108,8 @@ public:
     virtual double LocalDateTime() = 0;
 
     // Plays a whole RIFF WAVE file asynchronously; a new sound replaces one still playing.
-    // The name only labels the sound (for records and diagnostics).
+    // The bytes must outlive the playback (the sounds live in the executable). The name
+    // only labels the sound (for records and diagnostics).
     virtual void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) = 0;
 
     // Hands an address to the desktop's opener without waiting for it. False when it could

@@ -60,19 +60,15 @@ void TApplication::RepaintAll() {
 }
 
 void TApplication::Route(const platform::Event& event) {
-    // The newest modal box takes input; the windows below it only repaint.
+    // A quit ends every loop, the modal boxes' included.
+    if (event.type == platform::EventType::Quit) {
+        Terminate();
+        return;
+    }
+    // The newest modal box takes input; the windows below it take none.
     if (!modals_.empty()) {
         MessageDialog* top = modals_.back();
-        if (event.window == top->Window()) {
-            top->HandleEvent(event);
-            return;
-        }
-        if (event.type == platform::EventType::Expose) {
-            for (auto& form : forms_)
-                if (form->Window() == event.window) form->Invalidate();
-            for (MessageDialog* d : modals_)
-                if (d->Window() == event.window) d->Invalidate();
-        }
+        if (event.window == top->Window()) top->HandleEvent(event);
         return;
     }
     for (auto& form : forms_)

@@ -1,27 +1,11 @@
 // Drawing primitives over the framebuffer; every write is clipped.
 #include "ui/canvas.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <new>
 #include <optional>
 
 namespace ui {
-
-void* AllocateFrameMemory(std::size_t bytes) {
-    constexpr std::size_t kHuge = 2u << 20;
-    void* p = nullptr;
-    if (bytes >= kHuge / 2) {
-        const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-        p = std::aligned_alloc(kHuge, rounded);
-        if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);
-    } else {
-        p = std::malloc(bytes == 0 ? 1 : bytes);
-    }
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
 
 TCanvas::TCanvas(Bitmap32& target)
     : target_(&target), clip_{0, 0, target.Width(), target.Height()} {}

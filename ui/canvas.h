@@ -11,27 +11,6 @@
 
 namespace ui {
 
-// Storage for frame-sized pixel buffers: large ones ask the kernel for huge pages, so that the
-// first paint takes one page fault instead of hundreds.
-template <class T>
-struct FrameAllocator {
-    using value_type = T;
-    FrameAllocator() = default;
-    template <class U>
-    FrameAllocator(const FrameAllocator<U>&) {}
-    T* allocate(std::size_t n);
-    void deallocate(T* p, std::size_t) { std::free(p); }
-    template <class U>
-    bool operator==(const FrameAllocator<U>&) const { return true; }
-};
-
-void* AllocateFrameMemory(std::size_t bytes);
-
-template <class T>
-T* FrameAllocator<T>::allocate(std::size_t n) {
-    return static_cast<T*>(AllocateFrameMemory(n * sizeof(T)));
-}
-
 class Bitmap32 {
 public:
     Bitmap32() = default;
@@ -47,7 +26,7 @@ public:
 
 private:
     int width_ = 0, height_ = 0;
-    std::vector<std::uint32_t, FrameAllocator<std::uint32_t>> pixels_;
+    std::vector<std::uint32_t> pixels_;
 };
 
 class TCanvas {

@@ -27,7 +27,7 @@ void TCustomForm::Show() {
         spec.width = ClientWidth;
         spec.height = ClientHeight;
         spec.icon = {Icon.pixels.data(), Icon.width, Icon.height};
-        window_ = Application->Platform().CreateWindow(spec);
+        window_ = Application->Platform().OpenWindow(spec);
     }
     dirty_ = true;
     Update();
@@ -122,7 +122,7 @@ void TCustomForm::HandleEvent(const platform::Event& e) {
     int lx = 0, ly = 0;
     switch (e.type) {
         case EventType::CloseRequest: Close(); break;
-        case EventType::Expose: dirty_ = true; break;
+        case EventType::Quit: break;  // the application ends the loops
         case EventType::MouseMove: {
             if (captured_ != nullptr) break;
             TControl* c = Target(e.x, e.y, lx, ly);

@@ -37,11 +37,11 @@ MessageDialog::MessageDialog(platform::Platform& platform, const std::string& ca
     spec.title = caption;
     spec.width = width_;
     spec.height = height_;
-    spec.dialog = true;
+    spec.role = platform::WindowRole::Dialog;
     spec.owner = owner;
     spec.dialogText = text;
     spec.dialogErrorIcon = errorIcon;
-    window_ = platform_.CreateWindow(spec);
+    window_ = platform_.OpenWindow(spec);
     Update();
 }
 
@@ -71,7 +71,6 @@ void MessageDialog::HandleEvent(const platform::Event& e) {
     using platform::EventType;
     switch (e.type) {
         case EventType::CloseRequest: done_ = true; break;
-        case EventType::Expose: dirty_ = true; break;
         case EventType::KeyDown:
             if (e.key == VK_RETURN || e.key == VK_ESCAPE || e.key == VK_SPACE) done_ = true;
             break;
@@ -92,7 +91,8 @@ void MessageDialog::HandleEvent(const platform::Event& e) {
             pressed_ = false;
             dirty_ = true;
             break;
-        case EventType::MouseLeave: break;
+        case EventType::MouseLeave:
+        case EventType::Quit: break;
     }
 }
 

@@ -46,9 +46,15 @@ const HeadlessPlatform::Window* HeadlessPlatform::FindWindow(WindowId id) const 
     return it == windows_.end() ? nullptr : &it->second;
 }
 
+WindowId HeadlessPlatform::MainWindow() const {
+    for (const auto& [id, window] : windows_)
+        if (window.spec.role == WindowRole::Main) return id;
+    return 0;
+}
+
 WindowId HeadlessPlatform::OpenDialog() const {
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
-        if (it->second.open && it->second.spec.dialog) return it->first;
+        if (it->second.open && it->second.spec.role == WindowRole::Dialog) return it->first;
     return 0;
 }
 
@@ -60,10 +66,10 @@ std::uint32_t HeadlessPlatform::PixelAt(WindowId window, int x, int y) const {
     return w->frame[static_cast<std::size_t>(y * w->spec.width + x)];
 }
 
-WindowId HeadlessPlatform::CreateWindow(const WindowSpec& spec) {
+WindowId HeadlessPlatform::OpenWindow(const WindowSpec& spec) {
     const WindowId id = nextWindow_++;
     windows_[id] = Window{spec, {}, 0, true, Cursor::Arrow};
-    if (spec.dialog)
+    if (spec.role == WindowRole::Dialog)
         dialogs.push_back({id, spec.title, spec.dialogText, spec.dialogErrorIcon, monotonicMs_});
     return id;
 }
@@ -73,7 +79,7 @@ void HeadlessPlatform::DestroyWindow(WindowId window) {
     if (it != windows_.end()) it->second.open = false;
 }
 
-void HeadlessPlatform::Present(WindowId window, PixelView frame) {
+void HeadlessPlatform::Present(WindowId window, FrameView frame) {
     auto it = windows_.find(window);
     if (it == windows_.end() || !it->second.open) return;
     it->second.frame.assign(frame.pixels,

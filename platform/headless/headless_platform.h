@@ -65,15 +65,15 @@ public:
     bool openAddressResult = true;
 
     const Window* FindWindow(WindowId id) const;
-    WindowId MainWindow() const { return windows_.empty() ? 0 : windows_.begin()->first; }
+    WindowId MainWindow() const;
     // The newest open dialog window, or 0.
     WindowId OpenDialog() const;
     std::uint32_t PixelAt(WindowId window, int x, int y) const;
 
     // --- the interface ---------------------------------------------------------------------
-    WindowId CreateWindow(const WindowSpec& spec) override;
+    WindowId OpenWindow(const WindowSpec& spec) override;
     void DestroyWindow(WindowId window) override;
-    void Present(WindowId window, PixelView frame) override;
+    void Present(WindowId window, FrameView frame) override;
     void SetCursor(WindowId window, Cursor cursor) override;
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
     std::uint64_t MonotonicMs() override { return monotonicMs_; }

@@ -121,12 +121,13 @@ public:
         windows_.clear();
     }
 
-    WindowId CreateWindow(const WindowSpec& spec) override {
+    WindowId OpenWindow(const WindowSpec& spec) override {
+        const bool dialog = spec.role == WindowRole::Dialog;
         Uint32 flags = SDL_WINDOW_HIDDEN;
-        if (mainWindow_ == 0 && !spec.dialog) flags |= SDL_WINDOW_UTILITY;
+        if (!dialog) flags |= SDL_WINDOW_UTILITY;
         int x = SDL_WINDOWPOS_CENTERED;
         int y = SDL_WINDOWPOS_CENTERED;
-        SDL_Window* owner = spec.dialog ? Find(spec.owner) : nullptr;
+        SDL_Window* owner = dialog ? Find(spec.owner) : nullptr;
         if (owner) {
             int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
             SDL_GetWindowPosition(owner, &ownerX, &ownerY);
@@ -147,12 +148,12 @@ public:
         }
         if (owner) SDL_SetWindowModalFor(window.get(), owner);
         SDL_ShowWindow(window.get());
-        if (spec.dialog) SDL_RaiseWindow(window.get());
+        if (dialog) SDL_RaiseWindow(window.get());
 
         const WindowId id = nextId_++;
         bySdlId_[SDL_GetWindowID(window.get())] = id;
         windows_[id] = std::move(window);
-        if (mainWindow_ == 0) mainWindow_ = id;
+        if (!dialog) mainWindow_ = id;
         return id;
     }
 
@@ -164,7 +165,7 @@ public:
         if (window == mainWindow_) mainWindow_ = 0;
     }
 
-    void Present(WindowId window, PixelView frame) override {
+    void Present(WindowId window, FrameView frame) override {
         SDL_Window* target = Find(window);
         if (!target || !frame.pixels) return;
         // Fetched every time: SDL hands out a new surface when the old one became invalid.
@@ -261,10 +262,8 @@ private:
     std::optional<Event> Translate(const SDL_Event& in) {
         Event out;
         switch (in.type) {
-        case SDL_QUIT:  // signals and session end: the main window asks to close
-            if (mainWindow_ == 0) return std::nullopt;
-            out.type = EventType::CloseRequest;
-            out.window = mainWindow_;
+        case SDL_QUIT:  // signals and session end
+            out.type = EventType::Quit;
             return out;
         case SDL_WINDOWEVENT: {
             auto window = Known(in.window.windowID);
@@ -275,7 +274,10 @@ private:
             case SDL_WINDOWEVENT_LEAVE: out.type = EventType::MouseLeave; return out;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESTORED: out.type = EventType::Expose; return out;
+            case SDL_WINDOWEVENT_RESTORED:
+                // The window surface still holds the last frame: show it again.
+                if (SDL_Window* target = Find(*window)) SDL_UpdateWindowSurface(target);
+                return std::nullopt;
             default: return std::nullopt;
             }
         }

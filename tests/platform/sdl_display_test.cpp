@@ -121,10 +121,9 @@ protected:
               int height) {
         platform_->Present(window, {frame.data(), width, height});
         const std::uint64_t until = platform_->MonotonicMs() + 300;
-        while (auto event = platform_->WaitEvent(until)) {
-            if (event->type == EventType::Expose && event->window == window) {
-                platform_->Present(window, {frame.data(), width, height});
-            }
+        // The backend repaints from the presented frame by itself while the server maps
+        // and exposes the window.
+        while (platform_->WaitEvent(until)) {
         }
     }
 
@@ -146,7 +145,7 @@ TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
     const std::string title = "tavra-test-main-" + std::to_string(getpid());
     platform::WindowSpec spec = test_support::Spec(title, 761, 562);
     spec.icon = {icon.data(), 16, 16};
-    const platform::WindowId main = platform_->CreateWindow(spec);
+    const platform::WindowId main = platform_->OpenWindow(spec);
     ASSERT_NE(main, 0);
     std::vector<std::uint32_t> frame(761 * 562, 0x00336699u);
     frame[20 * 761 + 10] = 0x00FF8000u;  // a marker that a swapped channel or offset would move
@@ -174,9 +173,9 @@ TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
 
     const std::string dialogTitle = "tavra-test-dialog-" + std::to_string(getpid());
     platform::WindowSpec dialogSpec = test_support::Spec(dialogTitle, 300, 120);
-    dialogSpec.dialog = true;
+    dialogSpec.role = platform::WindowRole::Dialog;
     dialogSpec.owner = main;
-    const platform::WindowId dialog = platform_->CreateWindow(dialogSpec);
+    const platform::WindowId dialog = platform_->OpenWindow(dialogSpec);
     ASSERT_NE(dialog, 0);
     const std::vector<std::uint32_t> dialogFrame(300 * 120, 0x00F0F0F0u);
     Show(dialog, dialogFrame, 300, 120);
@@ -192,7 +191,7 @@ TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
 
 TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
     const std::string title = "tavra-test-input-" + std::to_string(getpid());
-    const platform::WindowId main = platform_->CreateWindow(test_support::Spec(title, 761, 562));
+    const platform::WindowId main = platform_->OpenWindow(test_support::Spec(title, 761, 562));
     ASSERT_NE(main, 0);
     const std::vector<std::uint32_t> frame(761 * 562, 0);
     Show(main, frame, 761, 562);

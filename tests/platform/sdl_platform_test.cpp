@@ -45,12 +45,12 @@ TEST_F(DummyVideoTest, CreatesAndPresentsWindows) {
     const std::vector<std::uint32_t> icon(16 * 16, 0xFF204080u);
     platform::WindowSpec spec = test_support::Spec("Tavra", 761, 562);
     spec.icon = {icon.data(), 16, 16};
-    const platform::WindowId main = platform_->CreateWindow(spec);
+    const platform::WindowId main = platform_->OpenWindow(spec);
     ASSERT_NE(main, 0);
     platform::WindowSpec dialogSpec = test_support::Spec("Message", 300, 120);
-    dialogSpec.dialog = true;
+    dialogSpec.role = platform::WindowRole::Dialog;
     dialogSpec.owner = main;
-    const platform::WindowId dialog = platform_->CreateWindow(dialogSpec);
+    const platform::WindowId dialog = platform_->OpenWindow(dialogSpec);
     ASSERT_NE(dialog, 0);
     EXPECT_NE(dialog, main);
 
