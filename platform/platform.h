@@ -35,6 +35,11 @@ struct IconView {
     int height = 0;
 };
 
+// A rectangle of a window's client area, in layout pixels.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 enum class WindowRole {
     Main,    // the application's window: named in the taskbar, centred on the desktop
     Dialog,  // a message box: modal, centred over its owner, above it
@@ -94,8 +99,10 @@ public:
     // Creates and shows a window. Returns 0 when the window cannot be created.
     virtual WindowId OpenWindow(const WindowSpec& spec) = 0;
     virtual void DestroyWindow(WindowId window) = 0;
-    // Shows a frame of the window's client size; the backend copies it before returning.
-    virtual void Present(WindowId window, FrameView frame) = 0;
+    // Shows a frame of the window's client size; only `changed` differs from the frame
+    // presented before (a backend may copy and show more). The backend copies what it needs
+    // before returning.
+    virtual void Present(WindowId window, FrameView frame, Rect changed) = 0;
     virtual void SetCursor(WindowId window, Cursor cursor) = 0;
 
     // Waits for the next event, but not past deadlineMs on the monotonic clock (none: wait

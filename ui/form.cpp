@@ -45,7 +45,8 @@ void TCustomForm::Update() {
     dirty_ = false;
     PaintTo(frame_);
     if (window_ != 0)
-        Application->Platform().Present(window_, {frame_.Data(), frame_.Width(), frame_.Height()});
+        Application->Platform().Present(window_, {frame_.Data(), frame_.Width(), frame_.Height()},
+                                        {0, 0, frame_.Width(), frame_.Height()});
 }
 
 void TCustomForm::Paint(TCanvas& canvas) {

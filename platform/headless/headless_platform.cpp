@@ -68,7 +68,7 @@ std::uint32_t HeadlessPlatform::PixelAt(WindowId window, int x, int y) const {
 
 WindowId HeadlessPlatform::OpenWindow(const WindowSpec& spec) {
     const WindowId id = nextWindow_++;
-    windows_[id] = Window{spec, {}, 0, true, Cursor::Arrow};
+    windows_[id] = Window{spec, {}, {}, 0, true, Cursor::Arrow};
     if (spec.role == WindowRole::Dialog)
         dialogs.push_back({id, spec.title, spec.dialogText, spec.dialogErrorIcon, monotonicMs_});
     return id;
@@ -79,11 +79,12 @@ void HeadlessPlatform::DestroyWindow(WindowId window) {
     if (it != windows_.end()) it->second.open = false;
 }
 
-void HeadlessPlatform::Present(WindowId window, FrameView frame) {
+void HeadlessPlatform::Present(WindowId window, FrameView frame, Rect changed) {
     auto it = windows_.find(window);
     if (it == windows_.end() || !it->second.open) return;
     it->second.frame.assign(frame.pixels,
                             frame.pixels + static_cast<std::size_t>(frame.width * frame.height));
+    it->second.lastChanged = changed;
     ++it->second.presents;
 }
 

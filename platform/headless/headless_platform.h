@@ -20,6 +20,7 @@ public:
     struct Window {
         WindowSpec spec;
         std::vector<std::uint32_t> frame;  // the last presented frame
+        Rect lastChanged;  // the changed rectangle of the last present
         int presents = 0;
         bool open = true;
         Cursor cursor = Cursor::Arrow;
@@ -73,7 +74,7 @@ public:
     // --- the interface ---------------------------------------------------------------------
     WindowId OpenWindow(const WindowSpec& spec) override;
     void DestroyWindow(WindowId window) override;
-    void Present(WindowId window, FrameView frame) override;
+    void Present(WindowId window, FrameView frame, Rect changed) override;
     void SetCursor(WindowId window, Cursor cursor) override;
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
     std::uint64_t MonotonicMs() override { return monotonicMs_; }

@@ -165,20 +165,26 @@ public:
         if (window == mainWindow_) mainWindow_ = 0;
     }
 
-    void Present(WindowId window, FrameView frame) override {
+    void Present(WindowId window, FrameView frame, Rect changed) override {
         SDL_Window* target = Find(window);
         if (!target || !frame.pixels) return;
         // Fetched every time: SDL hands out a new surface when the old one became invalid.
         SDL_Surface* surface = SDL_GetWindowSurface(target);
         if (!surface) return;
-        const int width = std::min(frame.width, surface->w);
-        const int height = std::min(frame.height, surface->h);
-        if (width <= 0 || height <= 0) return;
+        // Only the changed rectangle is converted and sent to the server.
+        const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
+        const int right = std::min({changed.x + changed.width, frame.width, surface->w});
+        const int bottom = std::min({changed.y + changed.height, frame.height, surface->h});
+        if (right <= left || bottom <= top) return;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, frame.pixels, frame.width * 4,
-                          surface->format->format, surface->pixels, surface->pitch);
+        const auto* source = frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left;
+        auto* dest = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * surface->pitch +
+                     left * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, source, frame.width * 4,
+                          surface->format->format, dest, surface->pitch);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (SDL_UpdateWindowSurface(target) != 0) return;
+        const SDL_Rect area{left, top, right - left, bottom - top};
+        if (SDL_UpdateWindowSurfaceRects(target, &area, 1) != 0) return;
         // Start-up measurements end at the first frame on screen, before any teardown.
         if (exitAfterFirstFrame_) std::_Exit(0);
     }

@@ -119,7 +119,7 @@ protected:
     // Presents a frame and keeps it presented while the server exposes the window.
     void Show(platform::WindowId window, const std::vector<std::uint32_t>& frame, int width,
               int height) {
-        platform_->Present(window, {frame.data(), width, height});
+        platform_->Present(window, {frame.data(), width, height}, {0, 0, width, height});
         const std::uint64_t until = platform_->MonotonicMs() + 300;
         // The backend repaints from the presented frame by itself while the server maps
         // and exposes the window.

@@ -55,12 +55,12 @@ TEST_F(DummyVideoTest, CreatesAndPresentsWindows) {
     EXPECT_NE(dialog, main);
 
     const std::vector<std::uint32_t> frame(761 * 562, 0x00336699u);
-    platform_->Present(main, {frame.data(), 761, 562});
-    platform_->Present(dialog, {frame.data(), 761, 562});  // larger than the window: clipped
+    platform_->Present(main, {frame.data(), 761, 562}, {0, 0, 761, 562});
+    platform_->Present(dialog, {frame.data(), 761, 562}, {0, 0, 761, 562});  // larger than the window: clipped
     platform_->SetCursor(main, platform::Cursor::Hand);
     platform_->SetCursor(main, platform::Cursor::Arrow);
     platform_->DestroyWindow(dialog);
-    platform_->Present(dialog, {frame.data(), 761, 562});  // a gone window is ignored
+    platform_->Present(dialog, {frame.data(), 761, 562}, {0, 0, 761, 562});  // a gone window is ignored
 }
 
 TEST_F(DummyVideoTest, WaitsNoLongerThanTheDeadline) {
