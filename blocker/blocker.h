@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "blocker/geometry.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -18,33 +19,33 @@ class TForm1 : public ui::TForm {
 public:
     explicit TForm1(ui::TComponent* owner);
 
-    // Designed controls, in creation order.
-    ui::TImage* redBlk;
-    ui::TImage* yellblk;
-    ui::TImage* grnBlk;
-    ui::TImage* blublk;
-    ui::TImage* purpBlk;
-    ui::TImage* cyanBlk;
-    ui::TImage* Image1;
-    ui::TSpeedButton* NewGameBtn;
-    ui::TLabel* Label2;
-    ui::TLabel* Label8;
-    ui::TBevel* Bevel1;
-    ui::TSpeedButton* SpeedButton1;
-    ui::TBevel* Bevel2;
-    ui::TLabel* Label3;
-    ui::TLabel* Label4;
-    ui::TSpeedButton* SpeedButton2;
-    ui::TLabel* Label9;
-    ui::TPanel* DisplayTime;
-    ui::TPanel* Panel2;
-    ui::TPanel* Panel1;
-    ui::TLabel* Label5;
-    ui::TLabel* Label6;
-    ui::TSpeedButton* SpeedButton3;
-    ui::TLabel* Label7;
-    ui::TCheckBox* SFX;
-    ui::TTimer* Timer1;
+    // Designed controls, in creation order, with what each one is on screen.
+    ui::TImage* redBlk;             // hidden: the red swatch, colour 0
+    ui::TImage* yellblk;            // hidden: the yellow swatch, colour 3
+    ui::TImage* grnBlk;             // hidden: the green swatch, colour 2
+    ui::TImage* blublk;             // hidden: the blue swatch, colour 1
+    ui::TImage* purpBlk;            // hidden: the purple swatch, colour 4
+    ui::TImage* cyanBlk;            // hidden: the cyan swatch, colour 5
+    ui::TImage* Image1;             // hidden: holds the background that FormPaint stretches
+    ui::TSpeedButton* NewGameBtn;   // "New Game", enabled only between games
+    ui::TLabel* Label2;             // the title "TAVRA" at the top of the side panel
+    ui::TLabel* Label8;             // the credit line under the title
+    ui::TBevel* Bevel1;             // the raised frame around the pattern
+    ui::TSpeedButton* SpeedButton1; // "Close", bottom right
+    ui::TBevel* Bevel2;             // the separator between the board and the side panel
+    ui::TLabel* Label3;             // the caption "Moves" over the move counter
+    ui::TLabel* Label4;             // the caption "Time" over the clock
+    ui::TSpeedButton* SpeedButton2; // "?", which opens the help panel
+    ui::TLabel* Label9;             // the sound caption "SFX     On" / "SFX     Off"
+    ui::TPanel* DisplayTime;        // the clock, nn:ss in lime
+    ui::TPanel* Panel2;             // the move counter, in lime
+    ui::TPanel* Panel1;             // the help panel, hidden until "?"
+    ui::TLabel* Label5;             // on the help panel: the heading "TAVRA HELP"
+    ui::TLabel* Label6;             // on the help panel: the help text
+    ui::TSpeedButton* SpeedButton3; // on the help panel: "OK"
+    ui::TLabel* Label7;             // on the help panel: the web link "Visit ..."
+    ui::TCheckBox* SFX;             // the sound switch, in the gap of Label9's caption
+    ui::TTimer* Timer1;             // the one-second clock tick, running from the first move
 
     // The puzzle state.
     int LastTile = 0;
@@ -80,10 +81,10 @@ public:
     bool IsSolved();
     void PlaySfx(const std::string& Name);
 
-    // Cells from pixel positions.
-    static int BoardCell(const ui::TImage* tile) { return tile->Left / 140 + 4 * (tile->Top / 140); }
+    // Cells from pixel positions (geometry.h says why the two formulas differ).
+    static int BoardCell(const ui::TImage* tile) { return kBoard.CellAt(tile->Left, tile->Top); }
     static int PatternCell(const ui::TImage* tile) {
-        return (tile->Left - 582) / 40 + 4 * ((tile->Top - 60) / 40);
+        return kPattern.CellAt(tile->Left, tile->Top);
     }
 
 private:

@@ -10,29 +10,24 @@ void TForm1::FormCreate(TObject*) {
     AwaitFirstMove = false;
     LastTile = 15;
 
-    const auto makeTiles = [this](std::array<TImage*, 16>& tiles, int left, int top, int size) {
-        int c = 0, r = 0;
+    const auto makeTiles = [this](std::array<TImage*, 16>& tiles, const TileGrid& grid) {
         for (int i = 0; i <= LastTile; ++i) {
             auto* tile = Create<TImage>(this);
-            tiles[static_cast<std::size_t>(i)] = tile;
+            tiles[i] = tile;
             tile->SetParent(this);
             tile->Visible = true;
-            tile->Left = left + size * c;
-            tile->Top = top + size * r;
-            tile->Width = size;
-            tile->Height = size;
+            tile->Left = grid.Left(i);
+            tile->Top = grid.Top(i);
+            tile->Width = grid.tile;
+            tile->Height = grid.tile;
             tile->Proportional = true;
             tile->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
                 Image1MouseDown(s, b, sh, x, y);
             };
-            if (++c > 3) {
-                c = 0;
-                ++r;
-            }
         }
     };
-    makeTiles(BoardTiles, 2, 2, 140);
-    makeTiles(PatternTiles, 584, 62, 40);
+    makeTiles(BoardTiles, kBoard);
+    makeTiles(PatternTiles, kPattern);
 
     Swatches = {redBlk, blublk, grnBlk, yellblk, purpBlk, cyanBlk};
 
@@ -42,10 +37,10 @@ void TForm1::FormCreate(TObject*) {
 bool TForm1::IsSolved() {
     int count = 0;
     for (int i = 0; i <= LastTile; ++i) {
-        const TImage* pattern = PatternTiles[static_cast<std::size_t>(i)];
+        const TImage* pattern = PatternTiles[i];
         const int p = PatternCell(pattern);
         for (int k = 0; k <= LastTile; ++k) {
-            const TImage* board = BoardTiles[static_cast<std::size_t>(k)];
+            const TImage* board = BoardTiles[k];
             if (BoardCell(board) == p && board->Tag == pattern->Tag) ++count;
         }
     }
@@ -54,7 +49,7 @@ bool TForm1::IsSolved() {
 
 void TForm1::FormPaint(TObject*) {
     if (const media::Image* background = Image1->Picture.Graphic())
-        Canvas->StretchDraw({0, 0, 761, 562}, *background);
+        Canvas->StretchDraw({0, 0, kClientWidth, kClientHeight}, *background);
 }
 
 void TForm1::SpeedButton1Click(TObject*) { Close(); }

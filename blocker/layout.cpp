@@ -65,8 +65,8 @@ TPanel* Counter(TForm1* form, int l, int t, const char* caption, int tabOrder) {
 
 void TForm1::CreateDesignedControls() {
     Caption = "Tavra";
-    ClientWidth = 761;
-    ClientHeight = 562;
+    ClientWidth = kClientWidth;
+    ClientHeight = kClientHeight;
     Color = RGB(64, 0, 64);
     Font = Tahoma(19, false, clWindowText);
     TPicture icon;
@@ -90,7 +90,7 @@ void TForm1::CreateDesignedControls() {
 
     Bevel1 = Create<TBevel>(this);
     Bevel1->SetParent(this);
-    Bevel1->SetBounds(582, 60, 165, 165);
+    Bevel1->SetBounds(kPattern.frameLeft, kPattern.frameTop, 165, 165);
     Bevel1->Shape = TBevelShape::Frame;
     Bevel1->Style = TBevelStyle::Raised;
 

@@ -19,12 +19,12 @@ void TForm1::NewGameBtnClick(TObject*) {
 void TForm1::RandomiseColours() {
     for (int i = 0; i <= LastTile; ++i) {
         const int c = Random(6);
-        TImage* board = BoardTiles[static_cast<std::size_t>(i)];
-        TImage* pattern = PatternTiles[static_cast<std::size_t>(i)];
-        board->Picture.Assign(Swatches[static_cast<std::size_t>(c)]->Picture);
+        TImage* board = BoardTiles[i];
+        TImage* pattern = PatternTiles[i];
+        board->Picture.Assign(Swatches[c]->Picture);
         board->Tag = c;
         board->Invalidate();
-        pattern->Picture.Assign(Swatches[static_cast<std::size_t>(c)]->Picture);
+        pattern->Picture.Assign(Swatches[c]->Picture);
         pattern->Tag = c;
         pattern->Invalidate();
     }
@@ -44,21 +44,21 @@ void TForm1::ShuffleTiles() {
             a = Random(16);
             b = Random(16);
             for (int i = 0; i <= LastTile; ++i)
-                if (used[static_cast<std::size_t>(i)] == -1) allUsed = false;
-            if ((a != b && used[static_cast<std::size_t>(a)] == -1 &&
-                 used[static_cast<std::size_t>(b)] == -1) ||
+                if (used[i] == -1) allUsed = false;
+            if ((a != b && used[a] == -1 &&
+                 used[b] == -1) ||
                 allUsed)
                 break;
         }
-        TImage* ta = BoardTiles[static_cast<std::size_t>(a)];
-        TImage* tb = BoardTiles[static_cast<std::size_t>(b)];
+        TImage* ta = BoardTiles[a];
+        TImage* tb = BoardTiles[b];
         const int left = ta->Left, top = ta->Top;
         ta->Left = tb->Left;
         ta->Top = tb->Top;
         tb->Left = left;
         tb->Top = top;
-        used[static_cast<std::size_t>(a)] = a;
-        used[static_cast<std::size_t>(b)] = b;
+        used[a] = a;
+        used[b] = b;
     } while (!allUsed);
-    BoardTiles[static_cast<std::size_t>(LastTile)]->Visible = false;
+    BoardTiles[LastTile]->Visible = false;
 }

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "blocker/geometry.h"
 #include "platform/sdl/sdl_audio.h"
 
 extern char** environ;
@@ -234,8 +235,8 @@ struct Rect {
     int cx() const { return x + w / 2; }
     int cy() const { return y + h / 2; }
 };
-inline Rect BoardCell(int c) { return {2 + 140 * (c % 4), 2 + 140 * (c / 4), 140, 140}; }
-inline Rect PatternCell(int c) { return {584 + 40 * (c % 4), 62 + 40 * (c / 4), 40, 40}; }
+inline Rect BoardCell(int c) { return {kBoard.Left(c), kBoard.Top(c), kBoard.tile, kBoard.tile}; }
+inline Rect PatternCell(int c) { return {kPattern.Left(c), kPattern.Top(c), kPattern.tile, kPattern.tile}; }
 inline constexpr Rect kNewGame{582, 244, 165, 41};
 inline constexpr Rect kHelpButton{582, 508, 49, 41};
 inline constexpr Rect kClose{632, 508, 117, 41};
@@ -248,7 +249,6 @@ inline constexpr Rect kHelpOk{136 + 200, 140 + 280, 101, 33};
 inline constexpr Rect kHelpLink{136 + 120, 140 + 248, 261, 25};
 inline constexpr Rgb kCream{255, 251, 240};
 inline constexpr Rgb kPanelBlue{0, 64, 128};
-inline constexpr int kClientWidth = 761, kClientHeight = 562;
 
 inline constexpr int kBlank = -1, kUnknown = -2;
 // Swatch files in the order of the game's colour numbers.
@@ -395,7 +395,7 @@ public:
                 problem = std::string(tool) + " is not installed (tools/install-deps.sh installs it)";
                 return;
             }
-        if (!boardSwatches.Load(assets_, 140) || !patternSwatches.Load(assets_, 40)) {
+        if (!boardSwatches.Load(assets_, kBoard.tile) || !patternSwatches.Load(assets_, kPattern.tile)) {
             problem = "cannot read the swatch pictures in " + assets_.string();
             return;
         }
@@ -508,12 +508,12 @@ public:
 
     std::array<int, 16> Board(const Image& s) const {
         std::array<int, 16> out{};
-        for (int c = 0; c < 16; ++c) out[c] = boardSwatches.Classify(s, main.x + BoardCell(c).x, main.y + BoardCell(c).y, 140);
+        for (int c = 0; c < 16; ++c) out[c] = boardSwatches.Classify(s, main.x + BoardCell(c).x, main.y + BoardCell(c).y, kBoard.tile);
         return out;
     }
     std::array<int, 16> Pattern(const Image& s) const {
         std::array<int, 16> out{};
-        for (int c = 0; c < 16; ++c) out[c] = patternSwatches.Classify(s, main.x + PatternCell(c).x, main.y + PatternCell(c).y, 40);
+        for (int c = 0; c < 16; ++c) out[c] = patternSwatches.Classify(s, main.x + PatternCell(c).x, main.y + PatternCell(c).y, kPattern.tile);
         return out;
     }
 

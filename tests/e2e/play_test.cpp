@@ -8,8 +8,8 @@
 namespace e2e {
 namespace {
 
-constexpr Rect kBoardArea{2, 2, 560, 560};
-constexpr Rect kPatternArea{584, 62, 160, 160};
+constexpr Rect kBoardArea{kBoard.Left(0), kBoard.Top(0), 4 * kBoard.tile, 4 * kBoard.tile};
+constexpr Rect kPatternArea{kPattern.Left(0), kPattern.Top(0), 4 * kPattern.tile, 4 * kPattern.tile};
 
 int BlankOf(const std::array<int, 16>& board) {
     const auto found = std::find(board.begin(), board.end(), kBlank);

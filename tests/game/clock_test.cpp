@@ -25,13 +25,13 @@ class ClockTest : public testing_support::GameTest, public ::testing::WithParamI
 TEST_P(ClockTest, TheDisplayFollowsTheTimeSinceTheFirstMove) {
     StartGame(testing_support::kMixed, testing_support::BlankInto(5));
     Wait(7000);  // before the first move the clock stands still
-    ASSERT_EQ(form->DisplayTime->Caption.get(), "00:00");
+    ASSERT_EQ(form->DisplayTime->Caption, "00:00");
     PressCell(4);
-    ASSERT_TRUE(form->Timer1->Enabled.get());
+    ASSERT_TRUE(form->Timer1->Enabled);
     for (const Step& s : GetParam().steps) {
         if (s.clockShift != 0) platform.SetDateTime(platform.LocalDateTime() + s.clockShift);
         Wait(s.ms);
-        EXPECT_EQ(form->DisplayTime->Caption.get(), s.shown);
+        EXPECT_EQ(form->DisplayTime->Caption, s.shown);
         EXPECT_GE(form->Elapsed, 0.0);
     }
 }
@@ -60,7 +60,7 @@ TEST_F(ClockStartTest, TheFirstMoveTakesTheWallClockAndLaterMovesDoNot) {
     ASSERT_EQ(form->MoveCount, 2);
     EXPECT_DOUBLE_EQ(form->StartTime, 46100.25);
     Wait(1000);
-    EXPECT_EQ(form->DisplayTime->Caption.get(), "00:03");
+    EXPECT_EQ(form->DisplayTime->Caption, "00:03");
 }
 
 }  // namespace

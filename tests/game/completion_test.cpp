@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     Presses, MatchingStartTest,
     ::testing::Values(MatchingCase{"PatternTile", 664, 142, true},
                       MatchingCase{"TileFarFromTheBlank", 72, 72, true},
-                      MatchingCase{"BlanksCell", 2 + 140 * 2 + 70, 2 + 140 * 3 + 70, false}),
+                      MatchingCase{"BlanksCell", kBoard.Left(14) + 70, kBoard.Top(14) + 70, false}),
     [](const ::testing::TestParamInfo<MatchingCase>& p) { return std::string(p.param.name); });
 
 class AfterCompletionTest : public GameTest {
@@ -112,9 +112,9 @@ TEST_F(AfterCompletionTest, TheBoardShowsEveryTileAndTakesNoMorePresses) {
 
     EXPECT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", "MOVE", "MOVE", "DONE"}));
     EXPECT_FALSE(form->GameActive);
-    EXPECT_FALSE(form->Timer1->Enabled.get());
-    EXPECT_TRUE(form->NewGameBtn->Enabled.get());
-    for (const ui::TImage* tile : form->BoardTiles) EXPECT_TRUE(tile->Visible.get());
+    EXPECT_FALSE(form->Timer1->Enabled);
+    EXPECT_TRUE(form->NewGameBtn->Enabled);
+    for (const ui::TImage* tile : form->BoardTiles) EXPECT_TRUE(tile->Visible);
     EXPECT_GT(CreamInNewGame(), 10) << "New Game shows enabled";
     // The last move left the blank in cell 15, which now shows tile 15 rather than the background.
     const ui::TImage* last = form->BoardTiles[15];
@@ -140,8 +140,8 @@ TEST_F(AfterCompletionTest, TheBoardShowsEveryTileAndTakesNoMorePresses) {
     EXPECT_TRUE(platform.sounds.empty());
     EXPECT_EQ(platform.dialogs.size(), 1u);
     EXPECT_EQ(form->MoveCount, 3);
-    EXPECT_EQ(form->Panel2->Caption.get(), "3");
-    EXPECT_EQ(form->DisplayTime->Caption.get(), "00:01");
+    EXPECT_EQ(form->Panel2->Caption, "3");
+    EXPECT_EQ(form->DisplayTime->Caption, "00:01");
 }
 
 }  // namespace

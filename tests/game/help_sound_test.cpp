@@ -29,10 +29,10 @@ protected:
 };
 
 TEST_F(HelpTest, TheHelpButtonShowsThePanelWithTheHelpText) {
-    EXPECT_EQ(form->Label6->Caption.get(), "");
+    EXPECT_EQ(form->Label6->Caption, "");
     Click(kHelpX, kHelpY);
-    EXPECT_TRUE(form->Panel1->Visible.get());
-    EXPECT_EQ(form->Label6->Caption.get(), kHelp);
+    EXPECT_TRUE(form->Panel1->Visible);
+    EXPECT_EQ(form->Label6->Caption, kHelp);
     EXPECT_TRUE(platform.sounds.empty());
 }
 
@@ -47,10 +47,10 @@ class HelpPanelTest : public HelpTest, public ::testing::WithParamInterface<Pane
 TEST_P(HelpPanelTest, OnlyOkAndTheFreeAreaCloseThePanel) {
     const PanelPress& p = GetParam();
     Click(kHelpX, kHelpY);
-    ASSERT_TRUE(form->Panel1->Visible.get());
+    ASSERT_TRUE(form->Panel1->Visible);
     Click(p.x, p.y);
-    EXPECT_EQ(form->Panel1->Visible.get(), p.staysOpen);
-    EXPECT_EQ(form->Label6->Caption.get(), kHelp);
+    EXPECT_EQ(form->Panel1->Visible, p.staysOpen);
+    EXPECT_EQ(form->Label6->Caption, kHelp);
     // The tiles beneath the panel take no press.
     EXPECT_EQ(form->MoveCount, 0);
     EXPECT_TRUE(platform.sounds.empty());
@@ -69,7 +69,7 @@ TEST_F(HelpTest, TheLinkOpensTheSiteAddress) {
     Click(kLinkX, kLinkY);
     EXPECT_EQ(platform.addresses, std::vector<std::string>{"https://tavra.example.org/"});
     EXPECT_TRUE(platform.dialogs.empty());
-    EXPECT_TRUE(form->Panel1->Visible.get());
+    EXPECT_TRUE(form->Panel1->Visible);
 }
 
 TEST_F(HelpTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
@@ -82,7 +82,7 @@ TEST_F(HelpTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
     platform.PushAdvance(3000);
     platform.PushCall([&] {
         boxMeanwhile = platform.OpenDialog();
-        shownMeanwhile = form->DisplayTime->Caption.get();
+        shownMeanwhile = form->DisplayTime->Caption;
     });
     platform.PushPressDialogOk();
     platform.PushMouseUp(Main(), kLinkX, kLinkY);
@@ -97,7 +97,7 @@ TEST_F(HelpTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
     EXPECT_EQ(shownMeanwhile, "00:03");
     EXPECT_EQ(platform.OpenDialog(), 0);
     EXPECT_TRUE(form->GameActive);
-    EXPECT_TRUE(form->Timer1->Enabled.get());
+    EXPECT_TRUE(form->Timer1->Enabled);
 }
 
 enum class Action { PressAStillTile, SlideATile, ArrowKey, LastMove };
@@ -124,7 +124,7 @@ TEST_P(SoundTest, EffectsPlayTheirWaveOnlyWithSoundOn) {
     const auto& [c, soundOn] = GetParam();
     StartGame(testing_support::kOneMoveFromDone, testing_support::kPairsInOrder);
     if (!soundOn) Click(kSfxX, kSfxY);
-    ASSERT_EQ(form->SFX->Checked.get(), soundOn);
+    ASSERT_EQ(form->SFX->Checked, soundOn);
     Do(c.action);
     if (!soundOn) {
         EXPECT_TRUE(platform.sounds.empty());
@@ -154,15 +154,15 @@ using SfxTest = HelpTest;
 
 TEST_F(SfxTest, TheCheckBoxSwitchesTheLabelAndLeavesTheArrowsToTheBoard) {
     Click(kSfxX, kSfxY);
-    EXPECT_FALSE(form->SFX->Checked.get());
-    EXPECT_EQ(form->Label9->Caption.get(), "SFX     Off");
+    EXPECT_FALSE(form->SFX->Checked);
+    EXPECT_EQ(form->Label9->Caption, "SFX     Off");
     Click(kSfxX, kSfxY);
-    EXPECT_TRUE(form->SFX->Checked.get());
-    EXPECT_EQ(form->Label9->Caption.get(), "SFX     On");
+    EXPECT_TRUE(form->SFX->Checked);
+    EXPECT_EQ(form->Label9->Caption, "SFX     On");
     // The box now holds the focus; an arrow still moves a tile.
     Key(ui::VK_RIGHT);
     EXPECT_EQ(form->MoveCount, 1);
-    EXPECT_TRUE(form->SFX->Checked.get());
+    EXPECT_TRUE(form->SFX->Checked);
 }
 
 TEST_F(SfxTest, AnUnknownEffectPlaysTheDefaultSound) {

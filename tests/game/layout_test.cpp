@@ -26,14 +26,14 @@ TEST_F(LayoutTest, TilesAreCreatedInRowsOfFourOnTheBoardAndInThePatternFrame) {
         SCOPED_TRACE("tile " + std::to_string(i));
         const ui::TImage* b = form->BoardTiles[static_cast<std::size_t>(i)];
         const ui::TImage* p = form->PatternTiles[static_cast<std::size_t>(i)];
-        EXPECT_EQ(b->Left.get(), 2 + 140 * (partner[i] % 4));
-        EXPECT_EQ(b->Top.get(), 2 + 140 * (partner[i] / 4));
-        EXPECT_EQ(b->Width.get(), 140);
-        EXPECT_EQ(b->Height.get(), 140);
-        EXPECT_EQ(p->Left.get(), 584 + 40 * (i % 4));
-        EXPECT_EQ(p->Top.get(), 62 + 40 * (i / 4));
-        EXPECT_EQ(p->Width.get(), 40);
-        EXPECT_EQ(p->Height.get(), 40);
+        EXPECT_EQ(b->Left, 2 + 140 * (partner[i] % 4));
+        EXPECT_EQ(b->Top, 2 + 140 * (partner[i] / 4));
+        EXPECT_EQ(b->Width, 140);
+        EXPECT_EQ(b->Height, 140);
+        EXPECT_EQ(p->Left, 584 + 40 * (i % 4));
+        EXPECT_EQ(p->Top, 62 + 40 * (i / 4));
+        EXPECT_EQ(p->Width, 40);
+        EXPECT_EQ(p->Height, 40);
         EXPECT_EQ(b->Parent(), form);
         EXPECT_EQ(p->Parent(), form);
     }
@@ -77,38 +77,38 @@ TEST_F(LayoutTest, DesignedControlsSitWhereTheyWereDesigned) {
         SCOPED_TRACE(p.name);
         const ui::TControl* c = p.control(*form);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->Left.get(), p.left);
-        EXPECT_EQ(c->Top.get(), p.top);
+        EXPECT_EQ(c->Left, p.left);
+        EXPECT_EQ(c->Top, p.top);
         if (p.width >= 0) {
-            EXPECT_EQ(c->Width.get(), p.width);
-            EXPECT_EQ(c->Height.get(), p.height);
+            EXPECT_EQ(c->Width, p.width);
+            EXPECT_EQ(c->Height, p.height);
         }
-        EXPECT_EQ(c->Visible.get(), p.visible);
+        EXPECT_EQ(c->Visible, p.visible);
         EXPECT_EQ(c->Parent(), form);
     }
 }
 
 TEST_F(LayoutTest, WindowCaptionsColoursAndTimerAreAsDesigned) {
     Start();
-    EXPECT_EQ(form->Caption.get(), "Tavra");
+    EXPECT_EQ(form->Caption, "Tavra");
     EXPECT_EQ(form->ClientWidth, 761);
     EXPECT_EQ(form->ClientHeight, 562);
-    EXPECT_EQ(form->Color.get(), ui::RGB(64, 0, 64));
+    EXPECT_EQ(form->Color, ui::RGB(64, 0, 64));
     const auto* window = platform.FindWindow(Main());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->spec.title, "Tavra");
     EXPECT_EQ(window->spec.width, 761);
     EXPECT_EQ(window->spec.height, 562);
 
-    EXPECT_EQ(form->NewGameBtn->Caption.get(), "New Game");
-    EXPECT_EQ(form->SpeedButton1->Caption.get(), "Close");
-    EXPECT_EQ(form->SpeedButton2->Caption.get(), "?");
-    EXPECT_EQ(form->Label2->Caption.get(), "TAVRA");
+    EXPECT_EQ(form->NewGameBtn->Caption, "New Game");
+    EXPECT_EQ(form->SpeedButton1->Caption, "Close");
+    EXPECT_EQ(form->SpeedButton2->Caption, "?");
+    EXPECT_EQ(form->Label2->Caption, "TAVRA");
     EXPECT_FALSE(form->Label8->Caption.get().empty());
-    EXPECT_EQ(form->Label3->Caption.get(), "Moves");
-    EXPECT_EQ(form->Label4->Caption.get(), "Time");
-    EXPECT_EQ(form->Label9->Caption.get(), "SFX     On");
-    EXPECT_TRUE(form->SFX->Checked.get());
+    EXPECT_EQ(form->Label3->Caption, "Moves");
+    EXPECT_EQ(form->Label4->Caption, "Time");
+    EXPECT_EQ(form->Label9->Caption, "SFX     On");
+    EXPECT_TRUE(form->SFX->Checked);
 
     EXPECT_EQ(form->Bevel1->Shape, ui::TBevelShape::Frame);
     EXPECT_EQ(form->Bevel1->Style, ui::TBevelStyle::Raised);
@@ -117,13 +117,13 @@ TEST_F(LayoutTest, WindowCaptionsColoursAndTimerAreAsDesigned) {
 
     for (const ui::TPanel* counter : {form->DisplayTime, form->Panel2}) {
         EXPECT_EQ(counter->BevelOuter, ui::TBevelCut::Lowered);
-        EXPECT_EQ(counter->Color.get(), ui::RGB(64, 0, 64));
+        EXPECT_EQ(counter->Color, ui::RGB(64, 0, 64));
         EXPECT_EQ(counter->Font.Color, ui::RGB(0, 255, 0));
     }
-    EXPECT_EQ(form->Panel1->Color.get(), ui::RGB(0, 64, 128));
+    EXPECT_EQ(form->Panel1->Color, ui::RGB(0, 64, 128));
 
-    EXPECT_EQ(form->Timer1->Interval.get(), 1000);
-    EXPECT_FALSE(form->Timer1->Enabled.get());
+    EXPECT_EQ(form->Timer1->Interval, 1000);
+    EXPECT_FALSE(form->Timer1->Enabled);
 }
 
 TEST_F(LayoutTest, CellFormulasNumberEveryTilePlaceFromTopLeftByRows) {
@@ -159,8 +159,8 @@ protected:
         ui::TImage* ta = form->BoardTiles[static_cast<std::size_t>(a)];
         ui::TImage* tb = form->BoardTiles[static_cast<std::size_t>(b)];
         const int left = ta->Left, top = ta->Top;
-        ta->Left = tb->Left.get();
-        ta->Top = tb->Top.get();
+        ta->Left = tb->Left;
+        ta->Top = tb->Top;
         tb->Left = left;
         tb->Top = top;
     }

@@ -34,18 +34,18 @@ protected:
         if (from < 0) {
             EXPECT_EQ(TileCells(), before);
             EXPECT_EQ(form->MoveCount, 0);
-            EXPECT_EQ(form->Panel2->Caption.get(), "0");
+            EXPECT_EQ(form->Panel2->Caption, "0");
             EXPECT_TRUE(form->AwaitFirstMove);
-            EXPECT_FALSE(form->Timer1->Enabled.get());
+            EXPECT_FALSE(form->Timer1->Enabled);
             return;
         }
         EXPECT_EQ(TileCells(), AfterSliding(before, from));
         EXPECT_EQ(form->MoveCount, 1);
-        EXPECT_EQ(form->Panel2->Caption.get(), "1");
+        EXPECT_EQ(form->Panel2->Caption, "1");
         EXPECT_FALSE(form->AwaitFirstMove);
-        EXPECT_TRUE(form->Timer1->Enabled.get());
+        EXPECT_TRUE(form->Timer1->Enabled);
         EXPECT_DOUBLE_EQ(form->StartTime, platform.LocalDateTime());
-        EXPECT_FALSE(form->BoardTiles[15]->Visible.get());
+        EXPECT_FALSE(form->BoardTiles[15]->Visible);
     }
 };
 
@@ -128,7 +128,7 @@ TEST_F(RepeatTest, AHeldArrowSlidesAWholeRowThenStops) {
     EXPECT_EQ(TileAt(6), row[2]);
     EXPECT_EQ(BlankCell(), 7);
     EXPECT_EQ(form->MoveCount, 3);
-    EXPECT_EQ(form->Panel2->Caption.get(), "3");
+    EXPECT_EQ(form->Panel2->Caption, "3");
     EXPECT_EQ(SoundNames(), std::vector<std::string>(6, "MOVE"));
 }
 
@@ -151,7 +151,7 @@ TEST_P(DoubleClickTest, TheSecondPressOfADoubleClickIsAPressToo) {
     platform.PushMouseUp(Main(), c.secondX, 212);
     app->ProcessMessages();
     EXPECT_EQ(form->MoveCount, c.moves);
-    EXPECT_EQ(form->Panel2->Caption.get(), std::to_string(c.moves));
+    EXPECT_EQ(form->Panel2->Caption, std::to_string(c.moves));
     EXPECT_EQ(std::to_string(TForm1::BoardCell(tile)), c.tileCell);
     EXPECT_EQ(SoundNames(), std::vector<std::string>(static_cast<std::size_t>(c.moves), "MOVE"));
 }

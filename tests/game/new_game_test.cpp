@@ -55,7 +55,7 @@ TEST_P(ShuffleTest, PairsOffEveryTileThenTakesTheNinthDrawWhateverItIs) {
     for (int i = 0; i < 16; ++i) {
         const ui::TImage* tile = form->BoardTiles[static_cast<std::size_t>(i)];
         EXPECT_EQ(TForm1::BoardCell(tile), expected[static_cast<std::size_t>(i)]) << "tile " << i;
-        EXPECT_EQ(tile->Visible.get(), i != 15) << "tile " << i;
+        EXPECT_EQ(tile->Visible, i != 15) << "tile " << i;
     }
 }
 
@@ -88,17 +88,17 @@ TEST_F(NewGameTest, StartUpLeavesAScrambledBoardWaitingForTheFirstMove) {
     EXPECT_TRUE(form->GameActive);
     EXPECT_TRUE(form->AwaitFirstMove);
     EXPECT_EQ(form->MoveCount, 0);
-    EXPECT_EQ(form->Panel2->Caption.get(), "0");
-    EXPECT_EQ(form->DisplayTime->Caption.get(), "00:00");
-    EXPECT_FALSE(form->Timer1->Enabled.get());
-    EXPECT_FALSE(form->NewGameBtn->Enabled.get());
+    EXPECT_EQ(form->Panel2->Caption, "0");
+    EXPECT_EQ(form->DisplayTime->Caption, "00:00");
+    EXPECT_FALSE(form->Timer1->Enabled);
+    EXPECT_FALSE(form->NewGameBtn->Enabled);
     EXPECT_FALSE(form->IsSolved());
     EXPECT_EQ(BlankCell(), 6);
-    for (const ui::TImage* mark : form->PatternTiles) EXPECT_TRUE(mark->Visible.get());
+    for (const ui::TImage* mark : form->PatternTiles) EXPECT_TRUE(mark->Visible);
 
     // The clock stays still until a tile moves.
     Wait(5000);
-    EXPECT_EQ(form->DisplayTime->Caption.get(), "00:00");
+    EXPECT_EQ(form->DisplayTime->Caption, "00:00");
     EXPECT_TRUE(platform.sounds.empty());
 
     // A disabled New Game ignores a click: no draws, nothing moves.
@@ -119,8 +119,8 @@ TEST_F(NewGameTest, NewGameShufflesTheFinishedBoardAndResetsTheDisplays) {
     PressCell(15);  // completes; the message box is dismissed
     ASSERT_FALSE(form->GameActive);
     ASSERT_EQ(form->MoveCount, 3);
-    ASSERT_EQ(form->DisplayTime->Caption.get(), "00:02");
-    ASSERT_TRUE(form->NewGameBtn->Enabled.get());
+    ASSERT_EQ(form->DisplayTime->Caption, "00:02");
+    ASSERT_TRUE(form->NewGameBtn->Enabled);
     std::array<int, 16> finished{};
     for (int i = 0; i < 16; ++i)
         finished[static_cast<std::size_t>(i)] = TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]);
@@ -138,16 +138,16 @@ TEST_F(NewGameTest, NewGameShufflesTheFinishedBoardAndResetsTheDisplays) {
         const ui::TImage* tile = form->BoardTiles[static_cast<std::size_t>(i)];
         EXPECT_EQ(TForm1::BoardCell(tile), expected[static_cast<std::size_t>(i)]) << "tile " << i;
         EXPECT_EQ(tile->Tag, kSomeColours[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(tile->Visible.get(), i != 15) << "tile " << i;
+        EXPECT_EQ(tile->Visible, i != 15) << "tile " << i;
     }
     EXPECT_TRUE(form->GameActive);
     EXPECT_TRUE(form->AwaitFirstMove);
     EXPECT_EQ(form->MoveCount, 0);
     EXPECT_EQ(form->Elapsed, 0.0);
-    EXPECT_EQ(form->Panel2->Caption.get(), "0");
-    EXPECT_EQ(form->DisplayTime->Caption.get(), "00:00");
-    EXPECT_FALSE(form->Timer1->Enabled.get());
-    EXPECT_FALSE(form->NewGameBtn->Enabled.get());
+    EXPECT_EQ(form->Panel2->Caption, "0");
+    EXPECT_EQ(form->DisplayTime->Caption, "00:00");
+    EXPECT_FALSE(form->Timer1->Enabled);
+    EXPECT_FALSE(form->NewGameBtn->Enabled);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(PaintTest, TheHelpPanelCoversTheTilesBeneathIt) {
     // (150, 300) is in cell 9 and in a free part of the help panel.
     EXPECT_EQ(Pixel(150, 300), TileColourAt(150, 300));
     Click(606, 528);  // "?"
-    ASSERT_TRUE(form->Panel1->Visible.get());
+    ASSERT_TRUE(form->Panel1->Visible);
     EXPECT_EQ(Pixel(150, 300), ui::RGB(0, 64, 128));
     EXPECT_EQ(Pixel(400, 200), ui::RGB(0, 64, 128)) << "in cell 6, beside the title";
 }

@@ -62,9 +62,9 @@ TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
 
         ASSERT_FALSE(form->GameActive);
         EXPECT_EQ(form->MoveCount, static_cast<int>(moves));
-        EXPECT_TRUE(form->NewGameBtn->Enabled.get());
-        EXPECT_FALSE(form->Timer1->Enabled.get());
-        for (const ui::TImage* tile : form->BoardTiles) EXPECT_TRUE(tile->Visible.get());
+        EXPECT_TRUE(form->NewGameBtn->Enabled);
+        EXPECT_FALSE(form->Timer1->Enabled);
+        for (const ui::TImage* tile : form->BoardTiles) EXPECT_TRUE(tile->Visible);
         ASSERT_EQ(platform.dialogs.size(), dialogsBefore + 1);
         EXPECT_EQ(platform.dialogs.back().text,
                   "Tavra completed in 00:00 mins and " + std::to_string(moves) + " moves. Well Done!");
@@ -78,9 +78,9 @@ TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
         std::array<bool, 16> taken{};
         for (const ui::TImage* tile : form->BoardTiles) taken[static_cast<std::size_t>(TForm1::BoardCell(tile))] = true;
         EXPECT_EQ(std::count(taken.begin(), taken.end(), true), 16) << "two tiles share a cell";
-        EXPECT_FALSE(form->BoardTiles[15]->Visible.get());
-        EXPECT_FALSE(form->NewGameBtn->Enabled.get());
-        EXPECT_EQ(form->Panel2->Caption.get(), "0");
+        EXPECT_FALSE(form->BoardTiles[15]->Visible);
+        EXPECT_FALSE(form->NewGameBtn->Enabled);
+        EXPECT_EQ(form->Panel2->Caption, "0");
     }
 }
 

@@ -15,6 +15,7 @@
 #include "assets/assets.h"
 #include "blocker/blocker.h"
 #include "platform/headless/headless_platform.h"
+#include "support/property_printer.h"
 #include "ui/resources.h"
 #include "ui/sysutils.h"
 
@@ -53,9 +54,9 @@ private:
     std::mt19937_64 engine_{0};
 };
 
-// The board as the player sees it: cell = column + 4 * row, tiles 140 px apart from (2, 2).
-inline int CellLeft(int cell) { return 2 + 140 * (cell % 4); }
-inline int CellTop(int cell) { return 2 + 140 * (cell / 4); }
+// The board as the player sees it: the top-left corner of the tile in each cell.
+inline int CellLeft(int cell) { return kBoard.Left(cell); }
+inline int CellTop(int cell) { return kBoard.Top(cell); }
 
 using Colours = std::array<int, 16>;
 using Draws = std::vector<std::pair<int, int>>;
