@@ -41,9 +41,9 @@ TLabel* Text(TWinControl* parent, TForm1* form, int l, int t, int w, int h,
     auto* label = Create<TLabel>(form);
     label->SetParent(parent);
     label->SetBounds(l, t, w, h);
+    label->AutoSize = autoSize;  // before the font, which resizes a self-sizing label
     label->Font = font;
     label->Transparent = true;
-    label->AutoSize = autoSize;
     label->Caption = caption;
     label->AdjustSize();
     return label;

@@ -23,10 +23,8 @@ void TForm1::RandomiseColours() {
         TImage* pattern = PatternTiles[i];
         board->Picture.Assign(Swatches[c]->Picture);
         board->Tag = c;
-        board->Invalidate();
         pattern->Picture.Assign(Swatches[c]->Picture);
         pattern->Tag = c;
-        pattern->Invalidate();
     }
 }
 

@@ -75,12 +75,11 @@ void TApplication::Route(const platform::Event& event) {
         if (form->Window() == event.window && !form->Closed()) form->HandleEvent(event);
 }
 
-bool TApplication::Step(std::optional<std::uint64_t> waitUntil, bool block) {
+bool TApplication::Step(bool block) {
     FireDueTimers();
     RepaintAll();
     std::optional<std::uint64_t> deadline = NextTimerDue();
     if (!block) deadline = platform_.MonotonicMs();
-    if (waitUntil && (!deadline || *waitUntil < *deadline)) deadline = waitUntil;
     std::optional<platform::Event> event = platform_.WaitEvent(deadline);
     if (!event) return false;
     Route(*event);
@@ -88,7 +87,7 @@ bool TApplication::Step(std::optional<std::uint64_t> waitUntil, bool block) {
 }
 
 void TApplication::ProcessMessages() {
-    while (Step(std::nullopt, false)) {
+    while (Step(false)) {
     }
     FireDueTimers();
     RepaintAll();
@@ -97,7 +96,7 @@ void TApplication::ProcessMessages() {
 void TApplication::Run() {
     if (mainForm_ == nullptr) return;
     mainForm_->Show();
-    while (!Terminated()) Step(std::nullopt, true);
+    while (!Terminated()) Step(true);
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption,
@@ -105,7 +104,7 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     MessageDialog dialog(platform_, caption, text, (flags & MB_ICONERROR) != 0,
                          mainForm_ != nullptr ? mainForm_->Window() : 0);
     modals_.push_back(&dialog);
-    while (!dialog.Done() && !Terminated()) Step(std::nullopt, true);
+    while (!dialog.Done() && !Terminated()) Step(true);
     modals_.pop_back();
     return IDOK;
 }

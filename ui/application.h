@@ -61,9 +61,9 @@ public:
 
 private:
     friend class MessageDialog;
-    // One turn of the loop: fire due timers, repaint, wait for one event up to `deadline` (or
-    // the next timer), and route it. False when the wait timed out or nothing came.
-    bool Step(std::optional<std::uint64_t> waitUntil, bool block);
+    // One turn of the loop: fire due timers, repaint, wait for one event (up to the next timer
+    // when `block`, not at all otherwise), and route it. False when nothing came.
+    bool Step(bool block);
     void FireDueTimers();
     void RepaintAll();
     std::optional<std::uint64_t> NextTimerDue() const;

@@ -50,7 +50,6 @@ public:
     void BlendMask(int x, int y, const std::uint8_t* mask, int width, int height, int pitch,
                    TColor color);
 
-    TRect ClipRect() const { return clip_.Offset(-originX_, -originY_); }
 
 private:
     TCanvas(Bitmap32& target, int ox, int oy, TRect clip)

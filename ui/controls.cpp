@@ -30,13 +30,14 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 
 void TLabel::AdjustSize() {
     sizedFor_ = Caption.get();
+    sizedFont_ = Font;
     if (!AutoSize || WordWrap) return;
     Width = TextWidth(Font, Caption.get());
     Height = LineHeight(Font);
 }
 
 void TLabel::PropertyChanged() {
-    if (Caption.get() != sizedFor_) AdjustSize();
+    if (Caption.get() != sizedFor_ || !(Font == sizedFont_)) AdjustSize();
     Invalidate();
 }
 
@@ -53,7 +54,7 @@ void TLabel::Paint(TCanvas& canvas) {
         int x = 0;
         if (Alignment == TAlignment::Center) x = (Width - TextWidth(Font, line)) / 2;
         if (Enabled)
-            DrawTextLine(canvas, Font, x, y, line, Font.Color);
+            DrawTextLine(canvas, Font, x, y, line, Font.get().Color);
         else
             style::DisabledText(canvas, Font, x, y, line);
         y += lineH;

@@ -12,7 +12,7 @@ namespace ui {
 class TImage : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
-    TPicture Picture;  // call Invalidate() after changing it
+    TPicture Picture{this};
     bool Proportional = false;
     bool Stretch = false;
     void Paint(TCanvas& canvas) override;
@@ -24,19 +24,20 @@ class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* owner);
     Property<std::string> Caption{this, ""};
-    TFont Font;
-    TColor Color = clBtnFace;
+    Property<TFont> Font{this, TFont{}};
+    Property<TColor> Color{this, clBtnFace};
     bool Transparent = false;
     bool AutoSize = true;
     bool WordWrap = false;
-    TAlignment Alignment = TAlignment::LeftJustify;
+    Property<TAlignment> Alignment{this, TAlignment::LeftJustify};
     void Paint(TCanvas& canvas) override;
     void PropertyChanged() override;
-    // Sizes the label to its text when AutoSize is on.
+    // Sizes the label to its text when AutoSize is on; a new caption or font does it too.
     void AdjustSize();
 
 private:
     std::string sizedFor_;
+    TFont sizedFont_;
 };
 
 class TBevel : public TGraphicControl {
@@ -54,13 +55,12 @@ public:
     Property<std::string> Caption{this, ""};
     TFont Font;
     bool Flat = true;
-    TPicture Glyph;
+    TPicture Glyph{this};
     void Paint(TCanvas& canvas) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y, bool inside) override;
     void MouseEnter() override;
     void MouseLeave() override;
-    bool Hovered() const { return hovered_; }
 
 private:
     bool hovered_ = false;

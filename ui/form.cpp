@@ -66,6 +66,10 @@ void TCustomForm::ControlRemoved(TControl* control) {
     if (firstPress_ == control) firstPress_ = nullptr;
 }
 
+// The platform's modifier bits pass through as they are.
+static_assert(ssShift == platform::kShift && ssAlt == platform::kAlt && ssCtrl == platform::kCtrl &&
+              ssLeft == platform::kLeftButton && ssRight == platform::kRightButton &&
+              ssMiddle == platform::kMiddleButton && ssDouble == platform::kDoubleClick);
 TShiftState TCustomForm::ShiftOf(const platform::Event& e) { return e.shift; }
 
 // The topmost control under a point, descending into windowed containers.

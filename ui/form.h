@@ -45,7 +45,6 @@ public:
 
     // Input from the platform for this form's window.
     void HandleEvent(const platform::Event& event);
-    void SetFocus(TControl* control) { focused_ = control; }
     TControl* Focused() const { return focused_; }
 
     void Paint(TCanvas& canvas) override;

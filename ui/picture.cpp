@@ -1,4 +1,4 @@
-// Picture loading through the JPEG decoder.
+// Pictures from the program's resources (JPEG, BMP and ICO), decoded once into a shared cache.
 #include "ui/picture.h"
 
 #include <map>
@@ -56,12 +56,18 @@ void PreloadPictures() {
 bool TPicture::LoadFromResource(std::string_view type, std::string_view name) {
     auto picture = DecodedPicture(type, name);
     if (!picture) return false;
-    image_ = std::move(picture);
+    Replace(std::move(picture));
     return true;
 }
 
 void TPicture::SetImage(media::Image image) {
-    image_ = std::make_shared<const media::Image>(std::move(image));
+    Replace(std::make_shared<const media::Image>(std::move(image)));
+}
+
+void TPicture::Replace(std::shared_ptr<const media::Image> image) {
+    if (image == image_) return;
+    image_ = std::move(image);
+    if (owner_ != nullptr) owner_->PropertyChanged();
 }
 
 }  // namespace ui

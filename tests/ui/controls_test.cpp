@@ -227,3 +227,67 @@ TEST_F(UiTest, PaintsOnlyWhenSomethingChanged) {
     app->ProcessMessages();
     EXPECT_EQ(platform.FindWindow(Main())->presents, presents + 1);
 }
+
+// Each change that a player would see repaints the window by itself, with no Invalidate call.
+struct VisibleChange {
+    const char* name;
+    void (*change)(TImage* image, TLabel* label, TSpeedButton* button);
+};
+
+class VisibleChangeTest : public UiTest, public ::testing::WithParamInterface<VisibleChange> {};
+
+TEST_P(VisibleChangeTest, RepaintsTheWindowByItself) {
+    TImage* image = ImageOf(Add<TImage>(form, 0, 0, 20, 20), RGB(200, 0, 0));
+    auto* label = Add<TLabel>(form, 30, 0, 60, 30);
+    label->AutoSize = false;
+    label->Caption = "Wg";
+    auto* button = Add<TSpeedButton>(form, 100, 0, 60, 40);
+    form->Show();
+    const int presents = platform.FindWindow(Main())->presents;
+    const std::vector<std::uint32_t> before = platform.FindWindow(Main())->frame;
+
+    GetParam().change(image, label, button);
+    app->ProcessMessages();
+    EXPECT_EQ(platform.FindWindow(Main())->presents, presents + 1);
+    EXPECT_NE(platform.FindWindow(Main())->frame, before) << "the change shows on screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, VisibleChangeTest,
+    ::testing::Values(
+        VisibleChange{"PictureAssigned",
+                      [](TImage* image, TLabel*, TSpeedButton*) {
+                          TPicture green;
+                          green.SetImage(Solid(20, 20, RGB(0, 200, 0)));
+                          image->Picture.Assign(green);
+                      }},
+        VisibleChange{"PictureSet",
+                      [](TImage* image, TLabel*, TSpeedButton*) {
+                          image->Picture.SetImage(Solid(20, 20, RGB(0, 0, 200)));
+                      }},
+        VisibleChange{"LabelFont",
+                      [](TImage*, TLabel* label, TSpeedButton*) {
+                          TFont big;
+                          big.Height = 28;
+                          label->Font = big;
+                      }},
+        VisibleChange{"LabelFontColour",
+                      [](TImage*, TLabel* label, TSpeedButton*) {
+                          TFont red = label->Font;
+                          red.Color = RGB(255, 0, 0);
+                          label->Font = red;
+                      }},
+        VisibleChange{"LabelColour",
+                      [](TImage*, TLabel* label, TSpeedButton*) { label->Color = RGB(0, 90, 0); }},
+        VisibleChange{"LabelAlignment",
+                      [](TImage*, TLabel* label, TSpeedButton*) {
+                          label->Alignment = TAlignment::Center;
+                      }},
+        VisibleChange{"ButtonGlyph",
+                      [](TImage*, TLabel*, TSpeedButton* button) {
+                          // The bottom-left pixel is a glyph's transparent colour.
+                          media::Image glyph = Solid(8, 8, RGB(0, 0, 255));
+                          glyph.pixels[56] = 0xFF000000u;
+                          button->Glyph.SetImage(glyph);
+                      }}),
+    [](const ::testing::TestParamInfo<VisibleChange>& p) { return std::string(p.param.name); });
