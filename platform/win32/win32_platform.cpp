@@ -1,0 +1,472 @@
+// Win32 windows shown by a DIB blit of their last frame; window messages turned into our events.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#define UNICODE  // the W forms of the system macros (IDC_ARROW and friends)
+#include <windows.h>
+#include <mmsystem.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "platform/win32/system_calls.h"
+#include "platform/win32/win32_metrics.h"
+#include "platform/win32/win32_platform.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+namespace platform {
+namespace {
+
+using win32::PixelScale;
+using win32::ToLayout;
+
+constexpr wchar_t kWindowClass[] = L"TavraWindow";
+constexpr UINT kBaseDpi = 96;
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+// A function of user32 that only newer systems have; null where it is missing.
+template <typename Function>
+Function Optional(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC found = user32 ? GetProcAddress(user32, name) : nullptr;
+    // Through the generic function type, which GCC accepts as a cast of any function pointer.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+// The dpi of a window's monitor where the system knows it (Windows 10 1607 on); 96 elsewhere.
+UINT DpiOf(HWND window) {
+    using ForWindow = UINT(WINAPI*)(HWND);
+    static const ForWindow forWindow = Optional<ForWindow>("GetDpiForWindow");
+    const UINT dpi = forWindow ? forWindow(window) : 0;
+    return dpi ? dpi : kBaseDpi;
+}
+
+// The outer size of a window whose client area is width × height at 96 dpi.
+SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle) {
+    RECT rect{0, 0, width, height};
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The outer size that gives a window a client area of width × height device pixels,
+// measured on the window itself, whose frame is what the system draws at its current dpi.
+SIZE FittingSize(HWND hwnd, int width, int height) {
+    RECT outer{}, client{};
+    GetWindowRect(hwnd, &outer);
+    GetClientRect(hwnd, &client);
+    return {width + (outer.right - outer.left) - client.right, height + (outer.bottom - outer.top) - client.bottom};
+}
+
+struct Win {
+    class Win32Platform* platform = nullptr;
+    WindowId id = 0;
+    HWND hwnd = nullptr;
+    WindowRole role = WindowRole::Main;
+    HWND disabledOwner = nullptr;  // the window this dialog holds disabled while it is open
+    DWORD style = 0, exStyle = 0;
+    int width = 0, height = 0;  // client size in layout pixels
+    int scale = 1;              // device pixels per layout pixel, each way
+    std::vector<std::uint32_t> frame;  // the last frame presented, black before the first
+    HCURSOR cursor = nullptr;
+    bool trackingLeave = false;
+};
+
+LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+unsigned KeyboardModifiers() {
+    unsigned bits = 0;
+    if (GetKeyState(VK_SHIFT) < 0) bits |= kShift;
+    if (GetKeyState(VK_MENU) < 0) bits |= kAlt;
+    if (GetKeyState(VK_CONTROL) < 0) bits |= kCtrl;
+    return bits;
+}
+
+unsigned HeldButtons() {
+    unsigned bits = 0;
+    if (GetKeyState(VK_LBUTTON) < 0) bits |= kLeftButton;
+    if (GetKeyState(VK_RBUTTON) < 0) bits |= kRightButton;
+    if (GetKeyState(VK_MBUTTON) < 0) bits |= kMiddleButton;
+    return bits;
+}
+
+// The modifier and button bits of a mouse message; its wParam holds the buttons down once
+// the message has happened, as the game's handlers expect.
+unsigned MouseShift(WPARAM keys) {
+    unsigned bits = 0;
+    if (keys & MK_SHIFT) bits |= kShift;
+    if (keys & MK_CONTROL) bits |= kCtrl;
+    if (GetKeyState(VK_MENU) < 0) bits |= kAlt;
+    if (keys & MK_LBUTTON) bits |= kLeftButton;
+    if (keys & MK_RBUTTON) bits |= kRightButton;
+    if (keys & MK_MBUTTON) bits |= kMiddleButton;
+    return bits;
+}
+
+class Win32Platform final : public Platform {
+public:
+    explicit Win32Platform(HINSTANCE instance) : instance_(instance) {
+        if (const char* value = std::getenv("TAVRA_EXIT_AFTER_FIRST_FRAME"))
+            exitAfterFirstFrame_ = *value && std::string_view(value) != "0";
+    }
+
+    ~Win32Platform() override {
+        while (!windows_.empty()) DestroyWindow(windows_.rbegin()->first);
+        UnregisterClassW(kWindowClass, instance_);
+    }
+
+    WindowId OpenWindow(const WindowSpec& spec) override {
+        auto win = std::make_unique<Win>();
+        win->platform = this;
+        win->id = nextId_;
+        win->role = spec.role;
+        win->width = std::max(spec.width, 1);
+        win->height = std::max(spec.height, 1);
+        win->frame.assign(static_cast<std::size_t>(win->width) * win->height, 0);
+        win->cursor = LoadCursorW(nullptr, IDC_ARROW);
+        HWND owner = nullptr;
+        if (spec.role == WindowRole::Main) {
+            // A narrow caption without buttons, never resized, still named in the taskbar.
+            win->style = WS_OVERLAPPED | WS_CAPTION;
+            win->exStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
+        } else {
+            win->style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+            win->exStyle = WS_EX_DLGMODALFRAME;
+            if (const Win* ownerWin = Find(spec.owner)) owner = ownerWin->hwnd;
+        }
+        const SIZE outer = OuterSize(win->width, win->height, win->style, win->exStyle);
+        const POINT at = Placement(owner, outer);
+        HWND hwnd = CreateWindowExW(win->exStyle, kWindowClass, Wide(spec.title).c_str(), win->style, at.x, at.y,
+                                    outer.cx, outer.cy, owner, nullptr, instance_, win.get());
+        if (!hwnd) return 0;
+        // Only now is the monitor known; a window on a monitor of 200 % or more grows by N.
+        win->scale = PixelScale(DpiOf(hwnd));
+        if (win->scale != 1) {
+            const SIZE scaled = FittingSize(hwnd, win->width * win->scale, win->height * win->scale);
+            const POINT centred = Placement(owner, scaled);
+            SetWindowPos(hwnd, nullptr, centred.x, centred.y, scaled.cx, scaled.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (owner) {
+            // Modal as the system's own boxes are: the owner takes no input until this closes.
+            EnableWindow(owner, FALSE);
+            win->disabledOwner = owner;
+        }
+        const WindowId id = nextId_++;
+        windows_[id] = std::move(win);
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        UpdateWindow(hwnd);
+        SetForegroundWindow(hwnd);
+        return id;
+    }
+
+    void DestroyWindow(WindowId window) override {
+        auto found = windows_.find(window);
+        if (found == windows_.end()) return;
+        Win& win = *found->second;
+        // Enabled first, so that the system hands the activation back to the owner.
+        if (win.disabledOwner) EnableWindow(win.disabledOwner, TRUE);
+        ::DestroyWindow(win.hwnd);
+        windows_.erase(found);
+        std::erase_if(pending_, [&](const Event& event) { return event.window == window; });
+    }
+
+    void Present(WindowId window, FrameView frame, Rect changed) override {
+        Win* win = Find(window);
+        if (!win || !frame.pixels) return;
+        const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
+        const int right = std::min({changed.x + changed.width, frame.width, win->width});
+        const int bottom = std::min({changed.y + changed.height, frame.height, win->height});
+        if (right <= left || bottom <= top) return;
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t* from = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width;
+            std::copy(from + left, from + right, win->frame.begin() + static_cast<std::ptrdiff_t>(y) * win->width + left);
+        }
+        if (HDC dc = GetDC(win->hwnd)) {
+            Blit(*win, dc, left, top, right, bottom);
+            ReleaseDC(win->hwnd, dc);
+        }
+        // Start-up measurements end at the first frame on screen.
+        if (exitAfterFirstFrame_) {
+            GdiFlush();
+            std::_Exit(0);
+        }
+    }
+
+    void SetCursor(WindowId window, Cursor cursor) override {
+        Win* win = Find(window);
+        if (!win) return;
+        win->cursor = LoadCursorW(nullptr, cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW);
+        // WM_SETCURSOR sets it from the next move on; a pointer resting on the window gets it now.
+        POINT point{};
+        if (GetCapture() == win->hwnd || (GetCursorPos(&point) && WindowFromPoint(point) == win->hwnd))
+            ::SetCursor(win->cursor);
+    }
+
+    std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
+        for (;;) {
+            if (!pending_.empty()) {
+                const Event event = pending_.front();
+                pending_.pop_front();
+                return event;
+            }
+            MSG message;
+            if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT) {
+                    PushQuit();
+                    continue;
+                }
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+                continue;
+            }
+            DWORD timeout = INFINITE;
+            if (deadlineMs) {
+                const std::uint64_t now = MonotonicMs();
+                if (now >= *deadlineMs) return std::nullopt;
+                timeout = static_cast<DWORD>(std::min<std::uint64_t>(*deadlineMs - now, INFINITE - 1));
+            }
+            // Sleeps until input, a sent message or the deadline: an idle game never wakes.
+            MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        }
+    }
+
+    std::uint64_t MonotonicMs() override { return GetTickCount64(); }
+
+    double LocalDateTime() override {
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        return win32::DateTimeOf(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                                 now.wMilliseconds);
+    }
+
+    void PlayWave(std::string_view name, std::span<const std::uint8_t>) override {
+        // The player finds the WAVE resource by name in this executable and cuts off any sound
+        // still playing; without SND_NODEFAULT an unknown name plays the system's default sound.
+        const std::string resource(name);
+        win32::Calls().playSound(resource.c_str(), GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC);
+    }
+
+    bool OpenAddress(const std::string& address) override {
+        const Win* main = MainWindow();
+        const std::intptr_t result = win32::Calls().shellExecute(main ? main->hwnd : nullptr, "open", address.c_str(),
+                                                                 "", "", SW_SHOWNORMAL);
+        // The shell's codes up to 32 are errors (32 itself is a missing DLL).
+        return result > 32;
+    }
+
+    LRESULT Handle(Win& win, UINT message, WPARAM wParam, LPARAM lParam) {
+        switch (message) {
+        case WM_CLOSE:
+            Push(EventType::CloseRequest, win.id);
+            return 0;
+        case WM_QUERYENDSESSION:
+            PushQuit();
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam) PushQuit();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the frame covers every pixel
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            if (HDC dc = BeginPaint(win.hwnd, &paint)) {
+                const RECT& r = paint.rcPaint;
+                const int s = win.scale;
+                Blit(win, dc, std::max(0, ToLayout(r.left, s)), std::max(0, ToLayout(r.top, s)),
+                     std::min(win.width, ToLayout(r.right + s - 1, s)), std::min(win.height, ToLayout(r.bottom + s - 1, s)));
+                EndPaint(win.hwnd, &paint);
+            }
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                ::SetCursor(win.cursor);
+                return TRUE;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+            // Every press is a press; the second of a double click also carries the mark.
+            if (GetCapture() != win.hwnd) SetCapture(win.hwnd);
+            PushMouse(win, EventType::MouseDown, ButtonOf(message), wParam, lParam,
+                      message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK);
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == win.hwnd) ReleaseCapture();
+            PushMouse(win, EventType::MouseUp, ButtonOf(message), wParam, lParam, false);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (!win.trackingLeave) {
+                TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, win.hwnd, 0};
+                win.trackingLeave = TrackMouseEvent(&track) != FALSE;
+            }
+            PushMouse(win, EventType::MouseMove, MouseButton::Left, wParam, lParam, false);
+            return 0;
+        case WM_MOUSELEAVE:
+            win.trackingLeave = false;
+            Push(EventType::MouseLeave, win.id);
+            return 0;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            Event event;
+            event.type = EventType::KeyDown;
+            event.window = win.id;
+            event.key = static_cast<int>(wParam);
+            event.shift = KeyboardModifiers() | HeldButtons();
+            pending_.push_back(event);
+            if (message == WM_KEYDOWN) return 0;
+            break;  // the system keeps Alt+F4 and its other Alt keys
+        }
+        case WM_DPICHANGED: {
+            win.scale = PixelScale(HIWORD(wParam));
+            const SIZE outer = FittingSize(win.hwnd, win.width * win.scale, win.height * win.scale);
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(win.hwnd, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(win.hwnd, nullptr, FALSE);
+            return 0;
+        }
+        default:
+            break;
+        }
+        return DefWindowProcW(win.hwnd, message, wParam, lParam);
+    }
+
+    bool Register(std::string& error) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = CS_DBLCLKS;  // double clicks arrive as WM_xBUTTONDBLCLK
+        windowClass.lpfnWndProc = WindowProcedure;
+        windowClass.hInstance = instance_;
+        windowClass.hIcon = LoadIconW(instance_, L"MAINICON");
+        if (!windowClass.hIcon) windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON,
+                                                            GetSystemMetrics(SM_CXSMICON),
+                                                            GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = kWindowClass;
+        if (RegisterClassExW(&windowClass)) return true;
+        error = "cannot register the window class (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+
+private:
+    Win* Find(WindowId id) const {
+        auto found = windows_.find(id);
+        return found == windows_.end() ? nullptr : found->second.get();
+    }
+    const Win* MainWindow() const {
+        for (const auto& [id, win] : windows_)
+            if (win->role == WindowRole::Main) return win.get();
+        return nullptr;
+    }
+
+    // Dialogs centred over their owner, the main window centred on the desktop's work area.
+    static POINT Placement(HWND owner, SIZE outer) {
+        RECT area{};
+        if (!owner || !GetWindowRect(owner, &area)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        return {area.left + (area.right - area.left - outer.cx) / 2, area.top + (area.bottom - area.top - outer.cy) / 2};
+    }
+
+    static MouseButton ButtonOf(UINT message) {
+        switch (message) {
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK: return MouseButton::Right;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK: return MouseButton::Middle;
+        default: return MouseButton::Left;
+        }
+    }
+
+    void Push(EventType type, WindowId window) {
+        Event event;
+        event.type = type;
+        event.window = window;
+        pending_.push_back(event);
+    }
+    void PushQuit() {
+        // One is enough: the session's messages may come several times.
+        for (const Event& event : pending_)
+            if (event.type == EventType::Quit) return;
+        Push(EventType::Quit, 0);
+    }
+    void PushMouse(const Win& win, EventType type, MouseButton button, WPARAM keys, LPARAM position, bool doubleClick) {
+        Event event;
+        event.type = type;
+        event.window = win.id;
+        event.x = ToLayout(GET_X_LPARAM(position), win.scale);
+        event.y = ToLayout(GET_Y_LPARAM(position), win.scale);
+        event.button = button;
+        event.shift = MouseShift(keys) | (doubleClick ? kDoubleClick : 0u);
+        pending_.push_back(event);
+    }
+
+    // Sends layout rectangle [left, right) × [top, bottom) of the last frame to a device context.
+    static void Blit(const Win& win, HDC dc, int left, int top, int right, int bottom) {
+        if (right <= left || bottom <= top) return;
+        // A top-down DIB of just the rows needed, so no source row offset is ever involved.
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = win.width;
+        info.bmiHeader.biHeight = -(bottom - top);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        const std::uint32_t* rows = win.frame.data() + static_cast<std::ptrdiff_t>(top) * win.width;
+        const int s = win.scale;
+        SetStretchBltMode(dc, COLORONCOLOR);  // whole multiples: each pixel an exact square
+        StretchDIBits(dc, left * s, top * s, (right - left) * s, (bottom - top) * s, left, 0, right - left,
+                      bottom - top, rows, &info, DIB_RGB_COLORS, SRCCOPY);
+    }
+
+    HINSTANCE instance_;
+    std::map<WindowId, std::unique_ptr<Win>> windows_;
+    std::deque<Event> pending_;  // filled by the window procedure, also inside the system's modal loops
+    WindowId nextId_ = 1;
+    bool exitAfterFirstFrame_ = false;
+};
+
+LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* win = static_cast<Win*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        win->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(win));
+    } else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    }
+    auto* win = reinterpret_cast<Win*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!win || win->id == 0) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return win->platform->Handle(*win, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateWin32Platform(std::string& error) {
+    auto platform = std::make_unique<Win32Platform>(GetModuleHandleW(nullptr));
+    if (!platform->Register(error)) return nullptr;
+    return platform;
+}
+
+}  // namespace platform

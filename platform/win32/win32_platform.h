@@ -1,0 +1,19 @@
+// The Windows backend of the platform interface, on Win32 and GDI.
+//
+// Implements every call: windows with a DIB blit of the frame, a message wait up to the
+// deadline, the tick count and the local time, PlaySoundA on the executable's WAVE
+// resources (the name is what is played), ShellExecuteA "open". Lacks: the icon pixels of a
+// WindowSpec (the window takes MAINICON from the executable instead).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Null, with a one-line reason in error, when the window class cannot be registered.
+std::unique_ptr<Platform> CreateWin32Platform(std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,329 @@
+// The Win32 backend's windows: placement and look, frames shown and repainted, messages as events.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#define UNICODE
+#include <windows.h>
+#include <windowsx.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_platform.h"
+
+namespace {
+
+using platform::Event;
+using platform::EventType;
+using platform::MouseButton;
+using platform::WindowId;
+using platform::WindowRole;
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+constexpr wchar_t kClass[] = L"TavraWindow";
+
+// A frame whose every pixel differs from its neighbours, shifted by `seed`.
+std::vector<std::uint32_t> Pattern(int width, int height, std::uint32_t seed) {
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            frame[static_cast<std::size_t>(y) * width + x] =
+                ((static_cast<std::uint32_t>(x) * 37 + seed) & 0xFF) << 16 |
+                ((static_cast<std::uint32_t>(y) * 59 + seed) & 0xFF) << 8 | ((x + y + seed) & 0xFF);
+    return frame;
+}
+
+// What the window shows in its client area, read back from the screen as 0x00RRGGBB.
+std::vector<std::uint32_t> ClientPixels(HWND hwnd, int& width, int& height) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    width = client.right;
+    height = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
+                                      static_cast<const std::uint32_t*>(bits) + static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, screen);
+    return pixels;
+}
+
+// The shown pixels against the expected frame, naming the first place that differs.
+::testing::AssertionResult Shows(const std::vector<std::uint32_t>& shown, int width, int height,
+                                 const std::vector<std::uint32_t>& frame, int frameWidth, int frameHeight) {
+    if (width != frameWidth || height != frameHeight)
+        return ::testing::AssertionFailure() << "client area " << width << " x " << height << ", frame " << frameWidth
+                                             << " x " << frameHeight;
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        if (shown[i] != frame[i])
+            return ::testing::AssertionFailure() << "at " << i % width << ", " << i / width << ": shown " << std::hex
+                                                 << shown[i] << ", frame " << frame[i];
+    return ::testing::AssertionSuccess();
+}
+
+class Win32WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        platform = platform::CreateWin32Platform(error);
+        ASSERT_TRUE(platform) << error;
+    }
+
+    WindowId Open(const std::string& title, int width, int height, WindowRole role = WindowRole::Main,
+                  WindowId owner = 0) {
+        platform::WindowSpec spec;
+        spec.role = role;
+        spec.title = title;
+        spec.width = width;
+        spec.height = height;
+        spec.owner = owner;
+        return platform->OpenWindow(spec);
+    }
+    static HWND Find(const wchar_t* title) { return FindWindowW(kClass, title); }
+
+    // Events that come within a short while, the pointer's own moves left out.
+    void Drain() {
+        while (platform->WaitEvent(platform->MonotonicMs() + 100)) {
+        }
+    }
+    std::optional<Event> Next() { return platform->WaitEvent(platform->MonotonicMs() + 2000); }
+
+    std::unique_ptr<platform::Platform> platform;
+};
+
+TEST_F(Win32WindowTest, TheMainWindowIsAFixedCaptionedToolWindowCentredOnTheWorkArea) {
+    ASSERT_NE(Open("Tavra", 761, 562), 0);
+    HWND hwnd = Find(L"Tavra");
+    ASSERT_NE(hwnd, nullptr);
+
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 761);
+    EXPECT_EQ(client.bottom, 562);
+
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    EXPECT_EQ(style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+    // No system menu means no buttons at all on the caption; no sizing border.
+    EXPECT_EQ(style & (WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+    EXPECT_NE(exStyle & WS_EX_TOOLWINDOW, 0u);
+    EXPECT_NE(exStyle & WS_EX_APPWINDOW, 0u) << "the taskbar names the game";
+    EXPECT_NE(GetClassLongPtrW(hwnd, GCL_STYLE) & CS_DBLCLKS, 0u);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+
+    RECT area{}, window{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(hwnd, &window);
+    EXPECT_LE(std::abs((window.left - area.left) - (area.right - window.right)), 1);
+    EXPECT_LE(std::abs((window.top - area.top) - (area.bottom - window.bottom)), 1);
+}
+
+TEST_F(Win32WindowTest, ADialogIsOwnedCentredOverItsOwnerAndKeepsItFromInputUntilItCloses) {
+    const WindowId main = Open("Tavra", 400, 300);
+    const WindowId dialog = Open("Error", 180, 90, WindowRole::Dialog, main);
+    ASSERT_NE(dialog, 0);
+    HWND mainHwnd = Find(L"Tavra"), dialogHwnd = Find(L"Error");
+    ASSERT_NE(dialogHwnd, nullptr);
+
+    EXPECT_EQ(GetWindow(dialogHwnd, GW_OWNER), mainHwnd);
+    RECT outer{}, inner{};
+    GetWindowRect(mainHwnd, &outer);
+    GetWindowRect(dialogHwnd, &inner);
+    EXPECT_LE(std::abs((inner.left + inner.right) - (outer.left + outer.right)), 2);
+    EXPECT_LE(std::abs((inner.top + inner.bottom) - (outer.top + outer.bottom)), 2);
+    EXPECT_NE(GetWindowLongPtrW(dialogHwnd, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+    EXPECT_FALSE(IsWindowEnabled(mainHwnd));
+
+    platform->DestroyWindow(dialog);
+    EXPECT_EQ(Find(L"Error"), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(mainHwnd));
+}
+
+TEST_F(Win32WindowTest, OnlyTheChangedRectangleIsShownAndLostContentsComeBackFromTheLastFrame) {
+    constexpr int w = 160, h = 120;
+    const WindowId id = Open("Frames", w, h);
+    HWND hwnd = Find(L"Frames");
+    ASSERT_NE(hwnd, nullptr);
+    const auto first = Pattern(w, h, 0), second = Pattern(w, h, 101);
+    platform->Present(id, {first.data(), w, h}, {0, 0, w, h});
+    const platform::Rect changed{10, 5, 20, 12};
+    platform->Present(id, {second.data(), w, h}, changed);
+
+    std::vector<std::uint32_t> expected = first;
+    for (int y = changed.y; y < changed.y + changed.height; ++y)
+        for (int x = changed.x; x < changed.x + changed.width; ++x) expected[y * w + x] = second[y * w + x];
+    int width = 0, height = 0;
+    auto shown = ClientPixels(hwnd, width, height);
+    EXPECT_TRUE(Shows(shown, width, height, expected, w, h));
+
+    // The desktop loses the contents; the window paints them again by itself.
+    HDC dc = GetDC(hwnd);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(hwnd, dc);
+    shown = ClientPixels(hwnd, width, height);
+    ASSERT_FALSE(Shows(shown, width, height, expected, w, h));
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    shown = ClientPixels(hwnd, width, height);
+    EXPECT_TRUE(Shows(shown, width, height, expected, w, h));
+}
+
+TEST_F(Win32WindowTest, AtTwiceTheDpiEveryPixelIsATwoByTwoBlockAndTheMouseMapsBack) {
+    constexpr int w = 160, h = 120;
+    const WindowId id = Open("Scaled", w, h);
+    HWND hwnd = Find(L"Scaled");
+    ASSERT_NE(hwnd, nullptr);
+    const auto frame = Pattern(w, h, 7);
+    platform->Present(id, {frame.data(), w, h}, {0, 0, w, h});
+
+    RECT suggested{};
+    GetWindowRect(hwnd, &suggested);
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    UpdateWindow(hwnd);
+    int width = 0, height = 0;
+    const auto shown = ClientPixels(hwnd, width, height);
+    ASSERT_EQ(width, 2 * w);
+    ASSERT_EQ(height, 2 * h);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(shown[y * width + x], frame[(y / 2) * w + x / 2]) << "at " << x << ", " << y;
+
+    Drain();
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21, 41));
+    auto event = Next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->type, EventType::MouseDown);
+    EXPECT_EQ(event->x, 10);
+    EXPECT_EQ(event->y, 20);
+
+    // 150 %: drawn 1:1 again.
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, w);
+    EXPECT_EQ(client.bottom, h);
+}
+
+struct MessageCase {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    int x, y;
+    EventType type;
+    MouseButton button;
+    int key;
+    unsigned shift;
+};
+
+TEST_F(Win32WindowTest, WindowMessagesBecomeTheToolkitsEvents) {
+    using namespace platform;
+    const WindowId id = Open("Input", 200, 150);
+    HWND hwnd = Find(L"Input");
+    ASSERT_NE(hwnd, nullptr);
+    // The pointer rests inside, so tracking its leaving adds nothing of its own.
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    SetCursorPos((window.left + window.right) / 2, (window.top + window.bottom) / 2);
+    Drain();
+
+    const MessageCase cases[] = {
+        {"left press with shift", WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 5, 6, EventType::MouseDown, MouseButton::Left, 0, kLeftButton | kShift},
+        {"left release", WM_LBUTTONUP, 0, 5, 6, EventType::MouseUp, MouseButton::Left, 0, 0},
+        {"left double click", WM_LBUTTONDBLCLK, MK_LBUTTON, 7, 8, EventType::MouseDown, MouseButton::Left, 0, kLeftButton | kDoubleClick},
+        {"right press with ctrl", WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 9, 10, EventType::MouseDown, MouseButton::Right, 0, kRightButton | kCtrl},
+        {"right double click", WM_RBUTTONDBLCLK, MK_RBUTTON, 9, 10, EventType::MouseDown, MouseButton::Right, 0, kRightButton | kDoubleClick},
+        {"right release, left still held", WM_RBUTTONUP, MK_LBUTTON, 9, 10, EventType::MouseUp, MouseButton::Right, 0, kLeftButton},
+        {"middle press", WM_MBUTTONDOWN, MK_MBUTTON, 1, 2, EventType::MouseDown, MouseButton::Middle, 0, kMiddleButton},
+        {"middle double click", WM_MBUTTONDBLCLK, MK_MBUTTON, 1, 2, EventType::MouseDown, MouseButton::Middle, 0, kMiddleButton | kDoubleClick},
+        {"middle release", WM_MBUTTONUP, 0, 1, 2, EventType::MouseUp, MouseButton::Middle, 0, 0},
+        {"drag out to the left", WM_MOUSEMOVE, MK_LBUTTON, -3, 140, EventType::MouseMove, MouseButton::Left, 0, kLeftButton},
+        {"pointer leaves", WM_MOUSELEAVE, 0, 0, 0, EventType::MouseLeave, MouseButton::Left, 0, 0},
+        {"left arrow", WM_KEYDOWN, VK_LEFT, 0, 0, EventType::KeyDown, MouseButton::Left, 37, 0},
+        {"down arrow", WM_KEYDOWN, VK_DOWN, 0, 0, EventType::KeyDown, MouseButton::Left, 40, 0},
+        {"keypad 4 with num lock", WM_KEYDOWN, VK_NUMPAD4, 0, 0, EventType::KeyDown, MouseButton::Left, 100, 0},
+        {"return", WM_KEYDOWN, VK_RETURN, 0, 0, EventType::KeyDown, MouseButton::Left, 13, 0},
+        {"close box or Alt+F4", WM_CLOSE, 0, 0, 0, EventType::CloseRequest, MouseButton::Left, 0, 0},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostMessageW(hwnd, c.message, c.wParam, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        auto event = Next();
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->type, c.type);
+        EXPECT_EQ(event->window, id);
+        if (c.type == EventType::MouseDown || c.type == EventType::MouseUp || c.type == EventType::MouseMove) {
+            EXPECT_EQ(event->x, c.x);
+            EXPECT_EQ(event->y, c.y);
+            EXPECT_EQ(event->shift, c.shift);
+        }
+        if (c.type == EventType::MouseDown || c.type == EventType::MouseUp) {
+            EXPECT_EQ(event->button, c.button);
+        }
+        if (c.type == EventType::KeyDown) {
+            EXPECT_EQ(event->key, c.key);
+        }
+    }
+    EXPECT_TRUE(IsWindow(hwnd)) << "a close request leaves the closing to the toolkit";
+}
+
+// Inside the system's modal loops (moving a window, a session ending) messages are sent to the
+// window procedure, not posted: they must still arrive as events.
+TEST_F(Win32WindowTest, SentMessagesAndTheQuitMessageArriveAsEvents) {
+    const WindowId id = Open("Sent", 100, 80);
+    HWND hwnd = Find(L"Sent");
+    ASSERT_NE(hwnd, nullptr);
+    Drain();
+
+    EXPECT_EQ(SendMessageW(hwnd, WM_CLOSE, 0, 0), 0);
+    auto event = Next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->type, EventType::CloseRequest);
+    EXPECT_EQ(event->window, id);
+
+    // Asked and then told about a session ending: the program ends once.
+    EXPECT_EQ(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0), TRUE);
+    SendMessageW(hwnd, WM_ENDSESSION, TRUE, 0);
+    event = Next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->type, EventType::Quit);
+    EXPECT_EQ(event->window, 0);
+    EXPECT_FALSE(platform->WaitEvent(platform->MonotonicMs() + 200));
+
+    PostQuitMessage(0);
+    event = Next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->type, EventType::Quit);
+}
+
+TEST_F(Win32WindowTest, TheWaitEndsAtTheDeadlineAndNotBefore) {
+    Open("Idle", 50, 50);
+    Drain();
+    const std::uint64_t deadline = platform->MonotonicMs() + 80;
+    EXPECT_FALSE(platform->WaitEvent(deadline));
+    EXPECT_GE(platform->MonotonicMs(), deadline);
+    EXPECT_FALSE(platform->WaitEvent(platform->MonotonicMs() - 1));
+}
+
+}  // namespace
