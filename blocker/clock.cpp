@@ -4,8 +4,12 @@
 using namespace ui;
 
 void TForm1::Timer1Timer(TObject*) {
-    Elapsed = Now() - StartTime;
-    // A system clock set back before the first move would give a negative time.
-    if (Elapsed < 0) Elapsed = 0;
+    const TDateTime now = Now();
+    // The display follows the wall clock, so a clock set back a little shows a smaller time.
+    // Set back past the first move (a daylight-saving change, a time sync), it would go
+    // negative: the game then counts as started that much earlier, and the display carries
+    // on from the time it last showed instead of sticking at 00:00.
+    if (now - StartTime < 0) StartTime = now - Elapsed;
+    Elapsed = now - StartTime;
     DisplayTime->Caption = FormatNnSs(Elapsed);
 }

@@ -29,6 +29,8 @@ void TForm1::Panel1MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
 
 void TForm1::Label7MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
     const std::string address = SiteAddress;
-    if (!ShellOpen(address))
+    // The desktop may answer later than the press; the box comes up whenever it refuses.
+    ShellOpen(address, [address] {
         Application->MessageBox("Failed to execute " + FileNamePart(address), "Error", MB_ICONERROR);
+    });
 }

@@ -1,4 +1,5 @@
 // Presses and arrow keys: sliding a tile into the blank, counting, and completing the game.
+#include <climits>
 #include <cstdlib>
 
 #include "blocker/blocker.h"
@@ -25,7 +26,8 @@ void TForm1::Image1MouseDown(TObject* Sender, TMouseButton, TShiftState, int, in
             blank->Top = pressed->Top;
             pressed->Left = left;
             pressed->Top = top;
-            ++MoveCount;
+            // The count stops at its largest value rather than wrapping to a negative one.
+            if (MoveCount < INT_MAX) ++MoveCount;
             Panel2->Caption = IntToStr(MoveCount);
             if (AwaitFirstMove) {
                 StartTime = Now();

@@ -1,28 +1,28 @@
-// Starts xdg-open with posix_spawnp and judges it by its exit within a short grace period.
+// Starts xdg-open with posix_spawnp; one thread polls the openers' process descriptors, judges
+// each by its exit within the grace period and reaps every one of them.
 #include "platform/desktop_opener.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <csignal>
-#include <memory>
-#include <mutex>
+#include <cstdint>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 extern char** environ;
 
 namespace platform {
 namespace {
 
-// Some desktops run the browser itself in the foreground of xdg-open; past this we stop
-// waiting so that the game never freezes behind it.
-constexpr std::chrono::milliseconds kGrace{1500};
+// Without process descriptors (an old kernel, a strict sandbox) running openers are looked at
+// this often instead.
+constexpr std::chrono::milliseconds kPollWithoutDescriptors{100};
 
 struct SpawnActions {
     posix_spawn_file_actions_t value;
@@ -40,16 +40,73 @@ struct SpawnAttributes {
     SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 };
 
-struct Verdict {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool exited = false;
-    bool success = true;
+int PidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // always close-on-exec
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Blocks every signal in this thread while alive, so that a thread started meanwhile inherits
+// a full mask: quit signals then reach the user-interface thread, whose wait they interrupt.
+class AllSignalsBlocked {
+public:
+    AllSignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &saved_);
+    }
+    ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+private:
+    sigset_t saved_;
 };
 
 }  // namespace
 
-bool OpenWithDesktop(const std::string& address) {
+DesktopOpener::DesktopOpener(Verdict verdict, std::chrono::milliseconds grace)
+    : verdict_(std::move(verdict)), grace_(grace) {}
+
+DesktopOpener::~DesktopOpener() {
+    if (watcher_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        Wake();
+        watcher_.join();
+    }
+    for (const Child& child : children_)
+        if (child.pidfd >= 0) close(child.pidfd);
+    if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void DesktopOpener::Wake() {
+    const std::uint64_t one = 1;
+    ssize_t written;
+    do {
+        written = write(wakeFd_, &one, sizeof one);
+    } while (written < 0 && errno == EINTR);
+}
+
+bool DesktopOpener::Open(const std::string& address) {
+    if (wakeFd_ < 0) {
+        wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wakeFd_ < 0) return false;
+    }
+    if (!watcher_.joinable()) {
+        try {
+            AllSignalsBlocked blocked;
+            watcher_ = std::thread([this] { Watch(); });
+        } catch (const std::system_error&) {
+            return false;  // an opener nobody watches would stay a zombie
+        }
+    }
+
     SpawnActions actions;
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // The browser must not inherit the game's X connection, audio device or other files.
@@ -73,31 +130,69 @@ bool OpenWithDesktop(const std::string& address) {
                      environ) != 0) {
         return false;
     }
-
-    // The reaper outlives this call when the opener keeps running, so no zombie is left.
-    auto verdict = std::make_shared<Verdict>();
-    std::thread reaper;
-    try {
-        reaper = std::thread([verdict, pid] {
-            int status = 0;
-            pid_t reaped;
-            do {
-                reaped = waitpid(pid, &status, 0);
-            } while (reaped < 0 && errno == EINTR);
-            std::lock_guard lock(verdict->mutex);
-            verdict->exited = true;
-            // Without a status (someone else reaped it) the start is all we know of.
-            verdict->success = reaped != pid || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            verdict->done.notify_all();
-        });
-    } catch (const std::system_error&) {
-        return true;  // started; with no thread to spare it stays unreaped until the game ends
+    {
+        std::lock_guard lock(mutex_);
+        children_.push_back({pid, PidFd(pid), std::chrono::steady_clock::now() + grace_, false});
     }
-    reaper.detach();
+    Wake();
+    return true;
+}
 
-    std::unique_lock lock(verdict->mutex);
-    if (!verdict->done.wait_for(lock, kGrace, [&] { return verdict->exited; })) return true;
-    return verdict->success;
+void DesktopOpener::Watch() {
+    std::vector<pollfd> fds;
+    for (;;) {
+        std::vector<bool> verdicts;
+        int timeout = -1;  // nothing to judge: sleep until woken
+        {
+            std::unique_lock lock(mutex_);
+            if (stopping_) return;
+            const auto now = std::chrono::steady_clock::now();
+            // Reap what has exited, judge what is due.
+            for (Child& child : children_) {
+                int status = 0;
+                pid_t reaped;
+                do {
+                    reaped = waitpid(child.pid, &status, WNOHANG);
+                } while (reaped < 0 && errno == EINTR);
+                // Without a status (someone else reaped it) the start is all we know of.
+                const bool gone = reaped == child.pid || reaped < 0;
+                if (!child.judged && (gone || now >= child.graceEnds)) {
+                    child.judged = true;
+                    verdicts.push_back(!gone || reaped < 0 ||
+                                       (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+                }
+                if (gone) {
+                    if (child.pidfd >= 0) close(child.pidfd);
+                    child.pid = 0;
+                }
+            }
+            std::erase_if(children_, [](const Child& c) { return c.pid == 0; });
+
+            fds.assign(1, pollfd{wakeFd_, POLLIN, 0});
+            for (const Child& child : children_) {
+                std::chrono::milliseconds next{-1};
+                if (!child.judged)
+                    next = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(child.graceEnds - now) +
+                                        std::chrono::milliseconds(1),
+                                    std::chrono::milliseconds(0));
+                if (child.pidfd >= 0) {
+                    fds.push_back(pollfd{child.pidfd, POLLIN, 0});
+                } else {
+                    next = next.count() < 0 ? kPollWithoutDescriptors : std::min(next, kPollWithoutDescriptors);
+                }
+                if (next.count() >= 0)
+                    timeout = timeout < 0 ? static_cast<int>(next.count()) : std::min(timeout, static_cast<int>(next.count()));
+            }
+        }
+        for (bool succeeded : verdicts)
+            if (verdict_) verdict_(succeeded);
+
+        if (poll(fds.data(), fds.size(), timeout) > 0 && (fds[0].revents & POLLIN) != 0) {
+            std::uint64_t count;
+            while (read(wakeFd_, &count, sizeof count) > 0) {
+            }
+        }
+    }
 }
 
 }  // namespace platform

@@ -1,13 +1,55 @@
-// Starts the desktop's opener (xdg-open) for an address, without waiting for what it opens.
+// Starts the desktop's opener (xdg-open) for addresses and watches all of them from one thread.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
-// Runs `xdg-open address` (found through PATH, never through a shell). False when it
-// could not be started or exited with a failure within a short grace period; an opener
-// still running after that counts as success and is reaped in the background.
-bool OpenWithDesktop(const std::string& address);
+class DesktopOpener {
+public:
+    // Called on the watcher thread, once for each opener started: false when it exited with a
+    // failure within the grace period, true when it exited well or was still running then.
+    using Verdict = std::function<void(bool succeeded)>;
+
+    // Some desktops run the browser itself in the foreground of xdg-open: whatever it does
+    // after the grace period is the browser's business, not a failure to open the address.
+    static constexpr std::chrono::milliseconds kGrace{1500};
+
+    explicit DesktopOpener(Verdict verdict, std::chrono::milliseconds grace = kGrace);
+    // Stops watching without waiting for openers still running; the system reaps them.
+    ~DesktopOpener();
+    DesktopOpener(const DesktopOpener&) = delete;
+    DesktopOpener& operator=(const DesktopOpener&) = delete;
+
+    // Runs `xdg-open address` (found through PATH, never through a shell) and returns at once.
+    // False when it could not be started.
+    bool Open(const std::string& address);
+
+private:
+    struct Child {
+        pid_t pid = 0;
+        int pidfd = -1;  // -1 where the system has no process descriptors: polled instead
+        std::chrono::steady_clock::time_point graceEnds;
+        bool judged = false;
+    };
+
+    void Watch();
+    void Wake();
+
+    Verdict verdict_;
+    std::chrono::milliseconds grace_;
+    std::mutex mutex_;
+    std::vector<Child> children_;
+    bool stopping_ = false;
+    int wakeFd_ = -1;
+    std::thread watcher_;  // started with the first opener
+};
 
 }  // namespace platform

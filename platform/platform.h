@@ -66,6 +66,7 @@ enum class EventType {
     MouseMove,
     MouseLeave,    // the pointer left the window
     KeyDown,       // every auto-repeat included
+    OpenFailed,    // an address that OpenAddress handed on could not be opened after all; window 0
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -83,7 +84,7 @@ enum ShiftBits : unsigned {
 
 struct Event {
     EventType type = EventType::CloseRequest;
-    WindowId window = 0;              // 0 for Quit
+    WindowId window = 0;              // 0 for Quit and OpenFailed
     int x = 0, y = 0;                 // client coordinates in layout pixels, for mouse events
     MouseButton button = MouseButton::Left;
     int key = 0;                      // virtual-key number (37 left, 38 up, 39 right, 40 down, 13 return, 27 escape)

@@ -26,5 +26,9 @@ int main() {
     application.Title = "Tavra";
     application.CreateForm<TForm1>();
     application.Run();
+    if (!application.Failure().empty()) {
+        std::fprintf(stderr, "tavra: %s\n", application.Failure().c_str());
+        return 1;
+    }
     return 0;
 }

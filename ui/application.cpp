@@ -32,6 +32,19 @@ void TApplication::Terminate() {
     if (mainForm_ != nullptr) mainForm_->Close();
 }
 
+void TApplication::Fail(const std::string& reason) {
+    if (failure_.empty()) failure_ = reason;
+    Terminate();
+}
+
+void TApplication::OpenAddress(const std::string& address, std::function<void()> failed) {
+    if (platform_.OpenAddress(address)) {
+        openFailed_ = std::move(failed);
+    } else if (failed) {
+        failed();
+    }
+}
+
 std::optional<std::uint64_t> TApplication::NextTimerDue() const {
     std::optional<std::uint64_t> next;
     for (const TTimer* t : timers_)
@@ -65,6 +78,11 @@ void TApplication::Route(const platform::Event& event) {
         Terminate();
         return;
     }
+    // Reported once no box is open, as the desktop's own answer would have been.
+    if (event.type == platform::EventType::OpenFailed) {
+        ++openFailuresDue_;
+        return;
+    }
     // The newest modal box takes input; the windows below it take none.
     if (!modals_.empty()) {
         MessageDialog* top = modals_.back();
@@ -76,6 +94,13 @@ void TApplication::Route(const platform::Event& event) {
 }
 
 bool TApplication::Step(bool block) {
+    while (modals_.empty() && openFailuresDue_ > 0 && !Terminated()) {
+        --openFailuresDue_;
+        if (openFailed_) {
+            const std::function<void()> failed = openFailed_;  // it may open the address again
+            failed();
+        }
+    }
     FireDueTimers();
     RepaintAll();
     std::optional<std::uint64_t> deadline = NextTimerDue();
@@ -103,6 +128,13 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
                              unsigned flags) {
     MessageDialog dialog(platform_, caption, text, (flags & MB_ICONERROR) != 0,
                          mainForm_ != nullptr ? mainForm_->Window() : 0);
+    if (dialog.Window() == 0) {
+        // A box that cannot be shown could never be answered: the program would be wedged.
+        Fail("cannot create the message box \"" + caption + "\"");
+        return IDOK;
+    }
+    // The box takes the mouse: a press that opened it never sees its release.
+    for (auto& form : forms_) form->CancelMouse();
     modals_.push_back(&dialog);
     while (!dialog.Done() && !Terminated()) Step(true);
     modals_.pop_back();

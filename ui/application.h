@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,15 @@ public:
     void ProcessMessages();
     void Terminate();
     bool Terminated() const;
+    // Ends the program with a failure: every loop ends, and the reason stays for the caller of
+    // Run to report. Empty while nothing failed.
+    void Fail(const std::string& reason);
+    const std::string& Failure() const { return failure_; }
+
+    // Hands an address to the desktop's opener without waiting for it; `failed` runs at once
+    // when it cannot be started, or later from the message loop (once no message box is open)
+    // when the opener reports a failure.
+    void OpenAddress(const std::string& address, std::function<void()> failed);
 
     // A modal message box in its own window; returns IDOK when it is dismissed. The main
     // window stays painted and its timers keep ticking, but it takes no input meanwhile.
@@ -74,6 +84,9 @@ private:
     TCustomForm* mainForm_ = nullptr;
     std::vector<TTimer*> timers_;
     std::vector<class MessageDialog*> modals_;
+    std::string failure_;
+    std::function<void()> openFailed_;  // of the latest address handed on
+    int openFailuresDue_ = 0;
 };
 
 // The one application object, as the class library has it.

@@ -1,6 +1,8 @@
 // Form window, painting, mouse routing with capture and hover, and keyboard delivery.
 #include "ui/form.h"
 
+#include <utility>
+
 #include "ui/application.h"
 
 namespace ui {
@@ -28,6 +30,11 @@ void TCustomForm::Show() {
         spec.height = ClientHeight;
         spec.icon = {Icon.pixels.data(), Icon.width, Icon.height};
         window_ = Application->Platform().OpenWindow(spec);
+        if (window_ == 0) {
+            // Without its window the form could never be used nor closed: give up loudly.
+            Application->Fail("cannot create the window \"" + Caption.get() + "\"");
+            return;
+        }
     }
     dirty_ = true;
     Update();
@@ -70,6 +77,15 @@ void TCustomForm::ControlRemoved(TControl* control) {
 static_assert(ssShift == platform::kShift && ssAlt == platform::kAlt && ssCtrl == platform::kCtrl &&
               ssLeft == platform::kLeftButton && ssRight == platform::kRightButton &&
               ssMiddle == platform::kMiddleButton && ssDouble == platform::kDoubleClick);
+
+void TCustomForm::CancelMouse() {
+    firstPress_ = nullptr;
+    // Released without a click: the press that opened a box never gets its release here.
+    if (TControl* held = std::exchange(captured_, nullptr))
+        held->MouseUp(TMouseButton::Left, 0, -1, -1, false);
+    SetHover(nullptr);
+}
+
 TShiftState TCustomForm::ShiftOf(const platform::Event& e) { return e.shift; }
 
 // The topmost control under a point, descending into windowed containers.
@@ -127,7 +143,8 @@ void TCustomForm::HandleEvent(const platform::Event& e) {
     int lx = 0, ly = 0;
     switch (e.type) {
         case EventType::CloseRequest: Close(); break;
-        case EventType::Quit: break;  // the application ends the loops
+        case EventType::Quit:  // the application handles these
+        case EventType::OpenFailed: break;
         case EventType::MouseMove: {
             if (captured_ != nullptr) break;
             TControl* c = Target(e.x, e.y, lx, ly);

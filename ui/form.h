@@ -45,6 +45,9 @@ public:
 
     // Input from the platform for this form's window.
     void HandleEvent(const platform::Event& event);
+    // Another window (a modal box) took the mouse: the control holding it lets go without a
+    // click and nothing stays hovered, so the pointer is followed afresh when it comes back.
+    void CancelMouse();
     TControl* Focused() const { return focused_; }
 
     void Paint(TCanvas& canvas) override;

@@ -93,7 +93,8 @@ void MessageDialog::HandleEvent(const platform::Event& e) {
             dirty_ = true;
             break;
         case EventType::MouseLeave:
-        case EventType::Quit: break;
+        case EventType::Quit:
+        case EventType::OpenFailed: break;
     }
 }
 

@@ -5,6 +5,8 @@
 
 namespace ui {
 
-bool ShellOpen(const std::string& address) { return Application->Platform().OpenAddress(address); }
+void ShellOpen(const std::string& address, std::function<void()> failed) {
+    Application->OpenAddress(address, std::move(failed));
+}
 
 }  // namespace ui

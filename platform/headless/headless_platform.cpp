@@ -67,6 +67,7 @@ std::uint32_t HeadlessPlatform::PixelAt(WindowId window, int x, int y) const {
 }
 
 WindowId HeadlessPlatform::OpenWindow(const WindowSpec& spec) {
+    if (refuseRole == spec.role) return 0;
     const WindowId id = nextWindow_++;
     windows_[id] = Window{spec, {}, {}, 0, true, Cursor::Arrow};
     if (spec.role == WindowRole::Dialog)

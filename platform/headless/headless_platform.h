@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     std::vector<std::string> addresses;
     std::vector<Dialog> dialogs;
     bool openAddressResult = true;
+    // Windows of this role cannot be created: OpenWindow answers 0.
+    std::optional<WindowRole> refuseRole;
 
     const Window* FindWindow(WindowId id) const;
     WindowId MainWindow() const;

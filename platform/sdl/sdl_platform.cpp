@@ -110,10 +110,13 @@ public:
         if (const char* value = std::getenv("TAVRA_EXIT_AFTER_FIRST_FRAME")) {
             exitAfterFirstFrame_ = *value && std::string_view(value) != "0";
         }
+        openFailedEvent_ = SDL_RegisterEvents(1);
     }
 
     ~SdlPlatform() override {
-        // Released in this order before the session quits SDL.
+        // Released in this order before the session quits SDL; the opener's watcher posts
+        // SDL events, so it stops first.
+        opener_.reset();
         audio_.reset();
         SDL_SetCursor(SDL_GetDefaultCursor());
         arrow_.reset();
@@ -250,7 +253,18 @@ public:
         audio_->Play(name, wave);
     }
 
-    bool OpenAddress(const std::string& address) override { return OpenWithDesktop(address); }
+    bool OpenAddress(const std::string& address) override {
+        if (!opener_) {
+            // The verdict comes from the opener's watcher thread; SDL's queue carries it over.
+            opener_ = std::make_unique<DesktopOpener>([type = openFailedEvent_](bool succeeded) {
+                if (succeeded || type == static_cast<Uint32>(-1)) return;
+                SDL_Event event{};
+                event.type = type;
+                SDL_PushEvent(&event);
+            });
+        }
+        return opener_->Open(address);
+    }
 
 private:
     SDL_Window* Find(WindowId id) const {
@@ -267,6 +281,10 @@ private:
     // The one place where SDL events become ours; nothing for events of no interest.
     std::optional<Event> Translate(const SDL_Event& in) {
         Event out;
+        if (in.type == openFailedEvent_) {
+            out.type = EventType::OpenFailed;
+            return out;
+        }
         switch (in.type) {
         case SDL_QUIT:  // signals and session end
             out.type = EventType::Quit;
@@ -347,6 +365,8 @@ private:
     CursorHandle arrow_;
     CursorHandle hand_;
     std::unique_ptr<sdl::WavePlayer> audio_;
+    std::unique_ptr<DesktopOpener> opener_;
+    Uint32 openFailedEvent_ = static_cast<Uint32>(-1);
     bool exitAfterFirstFrame_ = false;
 };
 

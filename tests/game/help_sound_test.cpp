@@ -72,21 +72,35 @@ TEST_F(HelpTest, TheLinkOpensTheSiteAddress) {
     EXPECT_TRUE(form->Panel1->Visible);
 }
 
-TEST_F(HelpTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
+struct LinkFailure {
+    const char* name;
+    bool refusedAtOnce;  // else the opener starts and reports its failure a second later
+};
+
+class LinkFailureTest : public HelpTest, public ::testing::WithParamInterface<LinkFailure> {};
+
+TEST_P(LinkFailureTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
     PressCell(4);  // the clock starts
     Click(kHelpX, kHelpY);
-    platform.openAddressResult = false;
+    platform.openAddressResult = !GetParam().refusedAtOnce;
     std::string shownMeanwhile;
     platform::WindowId boxMeanwhile = 0;
     platform.PushMouseDown(Main(), kLinkX, kLinkY);
-    platform.PushAdvance(3000);
+    if (!GetParam().refusedAtOnce) {
+        platform.PushAdvance(1000);
+        platform.PushCall([&] { EXPECT_EQ(platform.OpenDialog(), 0) << "the box came before the failure"; });
+        platform.Push({platform::EventType::OpenFailed, 0});
+        platform.PushAdvance(2000);
+    } else {
+        platform.PushAdvance(3000);
+    }
     platform.PushCall([&] {
         boxMeanwhile = platform.OpenDialog();
         shownMeanwhile = form->DisplayTime->Caption;
     });
     platform.PushPressDialogOk();
     platform.PushMouseUp(Main(), kLinkX, kLinkY);
-    app->ProcessMessages();
+    app->Run();  // until the script runs dry
 
     EXPECT_EQ(platform.addresses, std::vector<std::string>{"https://tavra.example.org/"});
     ASSERT_EQ(platform.dialogs.size(), 1u);
@@ -99,6 +113,10 @@ TEST_F(HelpTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
     EXPECT_TRUE(form->GameActive);
     EXPECT_TRUE(form->Timer1->Enabled);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, LinkFailureTest,
+                         ::testing::Values(LinkFailure{"RefusedAtOnce", true}, LinkFailure{"ReportedLater", false}),
+                         [](const ::testing::TestParamInfo<LinkFailure>& p) { return std::string(p.param.name); });
 
 enum class Action { PressAStillTile, SlideATile, ArrowKey, LastMove };
 

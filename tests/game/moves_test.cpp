@@ -1,5 +1,6 @@
 // Moving tiles by mouse and arrow keys: which presses move, what they count and what they sound.
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -163,5 +164,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DoubleClickCase{"OnOneSpot", 70, 70, 2, "4"},
                       DoubleClickCase{"AcrossTheBorder", 141, 142, 2, "4"}),
     [](const ::testing::TestParamInfo<DoubleClickCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+using MoveCountTest = MoveTestBase;
+
+TEST_F(MoveCountTest, TheCounterStopsAtItsLargestValue) {
+    StartWithBlankIn(5);
+    form->MoveCount = INT_MAX - 1;
+    for (int i = 0; i < 3; ++i) PressCell(i % 2 == 0 ? 4 : 5);  // the same tile there and back
+    EXPECT_EQ(form->MoveCount, INT_MAX);
+    EXPECT_EQ(form->Panel2->Caption.get(), "2147483647");
+    EXPECT_EQ(BlankCell(), 4) << "the moves themselves go on";
+}
 
 }  // namespace

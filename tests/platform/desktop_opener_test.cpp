@@ -1,12 +1,14 @@
-// OpenWithDesktop against stand-in xdg-open scripts found through PATH.
+// DesktopOpener against stand-in xdg-open scripts found through PATH.
 #include "platform/desktop_opener.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,26 @@ protected:
         setenv("PATH", (bin_.string() + ":/usr/bin:/bin").c_str(), 1);
     }
 
+    // The verdicts the opener gave, in order.
+    std::vector<bool> Verdicts() {
+        std::lock_guard lock(mutex_);
+        return verdicts_;
+    }
+    std::size_t VerdictCount() { return Verdicts().size(); }
+
+    static std::size_t Threads() {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    }
+
+    std::mutex mutex_;
+    std::vector<bool> verdicts_;
+    platform::DesktopOpener opener_{[this](bool succeeded) {
+                                        std::lock_guard lock(mutex_);
+                                        verdicts_.push_back(succeeded);
+                                    },
+                                    std::chrono::milliseconds(400)};
     test_support::TempDir temp_;
     SavedVariable path_{"PATH"};
     SavedVariable homeVariable_{"HOME"};
@@ -58,53 +80,72 @@ TEST_F(DesktopOpenerTest, PassesTheAddressAsTheOnlyArgumentWithoutAShell) {
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
         fs::remove(record);
-        EXPECT_TRUE(platform::OpenWithDesktop(address));
+        const std::size_t before = VerdictCount();
+        EXPECT_TRUE(opener_.Open(address));
+        ASSERT_TRUE(Eventually([&] { return VerdictCount() > before; }));
         EXPECT_EQ(ReadFile(record), "1\n" + address);
     }
     EXPECT_TRUE(fs::is_empty(home_)) << "something ran besides the opener";
     EXPECT_FALSE(fs::exists("pwned"));
 }
 
-TEST_F(DesktopOpenerTest, JudgesTheOpenerByItsExit) {
+TEST_F(DesktopOpenerTest, JudgesEachOpenerByItsExitWithinTheGracePeriod) {
     struct Case {
         const char* name;
         const char* body;
-        bool expected;
+        bool succeeded;
     };
     const Case cases[] = {
         {"success", "exit 0", true},
         {"failure", "exit 3", false},
         {"killed", "kill -9 $$", false},
+        {"failure after the grace period", "sleep 1; exit 3", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InstallOpener(c.body);
-        EXPECT_EQ(platform::OpenWithDesktop("https://example.test/"), c.expected);
+        const std::size_t before = VerdictCount();
+        EXPECT_TRUE(opener_.Open("https://example.test/"));
+        ASSERT_TRUE(Eventually([&] { return VerdictCount() > before; }));
+        EXPECT_EQ(Verdicts().back(), c.succeeded);
     }
 }
 
-TEST_F(DesktopOpenerTest, FailsWhenNoOpenerIsInstalled) {
+TEST_F(DesktopOpenerTest, FailsAtOnceWhenNoOpenerIsInstalled) {
     setenv("PATH", bin_.c_str(), 1);  // an empty folder
-    EXPECT_FALSE(platform::OpenWithDesktop("https://example.test/"));
+    EXPECT_FALSE(opener_.Open("https://example.test/"));
 }
 
-TEST_F(DesktopOpenerTest, DoesNotWaitForAnOpenerThatKeepsRunningAndReapsItLater) {
-    const fs::path pidFile = dir_ / "pid";
+// Hung openers: the call returns at once, one thread watches all of them, and each is reaped
+// as soon as it ends, leaving no zombie.
+TEST_F(DesktopOpenerTest, WatchesHungOpenersFromOneThreadAndReapsThemWhenTheyEnd) {
+    const fs::path pids = dir_ / "pids";
     const fs::path release = dir_ / "release";
-    const fs::path finished = dir_ / "finished";
-    InstallOpener("echo $$ > '" + pidFile.string() + "'\nwhile [ ! -e '" + release.string() +
-                  "' ]; do sleep 0.05; done\ntouch '" + finished.string() + "'");
+    InstallOpener("echo $$ >> '" + pids.string() + "'\nwhile [ ! -e '" + release.string() +
+                  "' ]; do sleep 0.05; done");
+    const std::size_t threadsBefore = Threads();
+    constexpr int kOpeners = 8;
+    for (int i = 0; i < kOpeners; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(opener_.Open("https://example.test/"));
+        // Well below the grace period: the call never waits for the opener.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(Threads(), threadsBefore + 1);
+    ASSERT_TRUE(Eventually([&] { return VerdictCount() == kOpeners; })) << "judged once the grace period ended";
+    EXPECT_EQ(Verdicts(), std::vector<bool>(kOpeners, true));
 
-    EXPECT_TRUE(platform::OpenWithDesktop("https://example.test/"));
-    // The opener cannot finish before it is released, so the call did not wait for it.
-    EXPECT_FALSE(fs::exists(finished));
-    ASSERT_TRUE(Eventually([&] { return !ReadFile(pidFile).empty(); }));
-    const std::string proc = "/proc/" + std::to_string(std::stoi(ReadFile(pidFile)));
-
+    std::vector<std::string> procs;
+    ASSERT_TRUE(Eventually([&] {
+        std::istringstream in(ReadFile(pids));
+        procs.clear();
+        for (std::string pid; in >> pid;) procs.push_back("/proc/" + pid);
+        return procs.size() == kOpeners;
+    }));
     std::ofstream(release).put('\n');
-    // Once it has exited, nothing of it may stay behind, not even a zombie.
-    EXPECT_TRUE(Eventually([&] { return !fs::exists(proc); })) << ReadFile(proc + "/status");
-    EXPECT_TRUE(fs::exists(finished));
+    for (const std::string& proc : procs)
+        EXPECT_TRUE(Eventually([&] { return !fs::exists(proc); })) << ReadFile(proc + "/status");
+    EXPECT_EQ(VerdictCount(), std::size_t{kOpeners}) << "one verdict each";
 }
 
 TEST_F(DesktopOpenerTest, KeepsTheGamesFilesFromTheOpener) {
@@ -114,8 +155,9 @@ TEST_F(DesktopOpenerTest, KeepsTheGamesFilesFromTheOpener) {
     const fs::path record = dir_ / "fd";
     InstallOpener("if [ -e /proc/$$/fd/" + std::to_string(fd) + " ]; then echo open; else echo closed; fi > '" +
                   record.string() + "'");
-    EXPECT_TRUE(platform::OpenWithDesktop("https://example.test/"));
+    EXPECT_TRUE(opener_.Open("https://example.test/"));
     close(fd);
+    ASSERT_TRUE(Eventually([&] { return VerdictCount() == 1; }));
     EXPECT_EQ(ReadFile(record), "closed\n");
 }
 
