@@ -1,13 +1,8 @@
 // The game on the Win32 backend: a tile press plays "MOVE" through the sound player, and a link
 // the shell cannot open shows the "Error" box, owned by and centred over the main window.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#define UNICODE
-#include <windows.h>
-#include <mmsystem.h>
-
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -17,10 +12,11 @@
 #include "system_calls_recorder.h"
 #include "ui/application.h"
 #include "ui/resources.h"
+#include "window_probe.h"
 
 namespace {
 
-using win32_testing::SystemCallsRecorder;
+using namespace win32_testing;
 
 class GameOnWin32Test : public ::testing::Test {
 protected:
@@ -34,7 +30,7 @@ protected:
         form = app->CreateForm<TForm1>();
         form->Show();
         app->ProcessMessages();
-        main = FindWindowW(L"TavraWindow", L"Tavra");
+        main = FindWindowTitled("Tavra");
         ASSERT_NE(main, nullptr);
     }
     void TearDown() override {
@@ -44,10 +40,7 @@ protected:
 
     // A press and release as the system delivers them, handled before returning.
     void Click(int x, int y) {
-        const LPARAM at = MAKELPARAM(x, y);
-        PostMessageW(main, WM_MOUSEMOVE, 0, at);
-        PostMessageW(main, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageW(main, WM_LBUTTONUP, 0, at);
+        PostClick(main, x, y);
         app->ProcessMessages();
     }
 
@@ -55,7 +48,7 @@ protected:
     std::unique_ptr<platform::Platform> platform;
     std::unique_ptr<ui::TApplication> app;
     TForm1* form = nullptr;
-    HWND main = nullptr;
+    void* main = nullptr;
 };
 
 TEST_F(GameOnWin32Test, ATilePressPlaysMoveFromTheExecutable) {
@@ -66,54 +59,28 @@ TEST_F(GameOnWin32Test, ATilePressPlaysMoveFromTheExecutable) {
     ASSERT_EQ(SystemCallsRecorder::sounds().size(), 1u);
     const auto& call = SystemCallsRecorder::sounds().front();
     EXPECT_EQ(call.name, "MOVE");
-    EXPECT_EQ(call.module, static_cast<void*>(GetModuleHandleW(nullptr)));
-    EXPECT_EQ(call.flags, static_cast<unsigned long>(SND_RESOURCE | SND_ASYNC));
-}
-
-// What the box looked like while it was open; read by a timer inside the box's own loop.
-struct SeenBox {
-    HWND owner = nullptr;
-    bool ownerEnabled = true;
-    RECT box{}, main{};
-    int ticks = 0;
-    bool seen = false;
-    HWND mainWindow = nullptr;
-};
-SeenBox seenBox;
-
-void CALLBACK InspectBox(HWND, UINT, UINT_PTR timer, DWORD) {
-    ++seenBox.ticks;
-    if (HWND box = FindWindowW(L"TavraWindow", L"Error")) {
-        seenBox.seen = true;
-        seenBox.owner = GetWindow(box, GW_OWNER);
-        seenBox.ownerEnabled = IsWindowEnabled(seenBox.mainWindow) != FALSE;
-        GetWindowRect(box, &seenBox.box);
-        GetWindowRect(seenBox.mainWindow, &seenBox.main);
-        PostMessageW(box, WM_CLOSE, 0, 0);  // the box's close button, as OK
-        KillTimer(nullptr, timer);
-    } else if (seenBox.ticks > 400) {
-        KillTimer(nullptr, timer);  // no box after seconds: let the test fail rather than hang
-    }
+    EXPECT_EQ(call.module, ProgramModule());
+    EXPECT_EQ(call.flags, ResourceAsyncFlags());
 }
 
 TEST_F(GameOnWin32Test, ALinkTheShellCannotOpenShowsTheErrorBoxOverTheMainWindow) {
-    SystemCallsRecorder::shellResult() = SE_ERR_NOASSOC;
-    Click(606, 528);  // "?"
+    SystemCallsRecorder::shellResult() = 31;  // no program is associated with the address
+    Click(606, 528);                          // "?"
     ASSERT_TRUE(form->Panel1->Visible.get());
-    seenBox = SeenBox{};
-    seenBox.mainWindow = main;
-    SetTimer(nullptr, 0, 25, InspectBox);
+    WatchForBox("Error", main);
     Click(266, 398);  // the link; returns once the box is closed
 
     ASSERT_EQ(SystemCallsRecorder::shells().size(), 1u);
-    EXPECT_EQ(SystemCallsRecorder::shells().front().owner, static_cast<void*>(main));
+    EXPECT_EQ(SystemCallsRecorder::shells().front().owner, main);
     EXPECT_EQ(SystemCallsRecorder::shells().front().verb, "open");
-    ASSERT_TRUE(seenBox.seen);
-    EXPECT_EQ(seenBox.owner, main);
-    EXPECT_FALSE(seenBox.ownerEnabled);
-    EXPECT_LE(std::abs((seenBox.box.left + seenBox.box.right) - (seenBox.main.left + seenBox.main.right)), 2);
-    EXPECT_EQ(FindWindowW(L"TavraWindow", L"Error"), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(main));
+    const BoxSeen box = LastBoxSeen();
+    ASSERT_TRUE(box.seen) << "no Error box";
+    EXPECT_EQ(box.owner, main);
+    EXPECT_FALSE(box.ownerEnabled);
+    EXPECT_LE(std::abs(box.centreOffsetX), 2);
+    EXPECT_LE(std::abs(box.centreOffsetY), 2);
+    EXPECT_EQ(FindWindowTitled("Error"), nullptr);
+    EXPECT_TRUE(IsEnabled(main));
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// Test helpers that reach the system's windows, kept apart from the toolkit's headers.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "window_probe.h"
+
+namespace win32_testing {
+namespace {
+
+struct Watch {
+    const char* title = nullptr;
+    HWND main = nullptr;
+    int ticks = 0;
+    BoxSeen seen;
+};
+Watch watch;
+
+void CALLBACK Inspect(HWND, UINT, UINT_PTR timer, DWORD) {
+    ++watch.ticks;
+    if (HWND box = FindWindowA("TavraWindow", watch.title)) {
+        watch.seen.seen = true;
+        watch.seen.owner = GetWindow(box, GW_OWNER);
+        watch.seen.ownerEnabled = IsWindowEnabled(watch.main) != FALSE;
+        RECT b{}, m{};
+        GetWindowRect(box, &b);
+        GetWindowRect(watch.main, &m);
+        watch.seen.centreOffsetX = (b.left + b.right) - (m.left + m.right);
+        watch.seen.centreOffsetY = (b.top + b.bottom) - (m.top + m.bottom);
+        PostMessageA(box, WM_CLOSE, 0, 0);
+        KillTimer(nullptr, timer);
+    } else if (watch.ticks > 400) {
+        KillTimer(nullptr, timer);  // no box after seconds: the test fails instead of hanging
+    }
+}
+
+}  // namespace
+
+void* FindWindowTitled(const char* title) { return FindWindowA("TavraWindow", title); }
+
+void PostClick(void* window, int x, int y) {
+    HWND hwnd = static_cast<HWND>(window);
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageA(hwnd, WM_MOUSEMOVE, 0, at);
+    PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
+}
+
+bool IsEnabled(void* window) { return IsWindowEnabled(static_cast<HWND>(window)) != FALSE; }
+
+void* ProgramModule() { return GetModuleHandleA(nullptr); }
+
+unsigned long ResourceAsyncFlags() { return SND_RESOURCE | SND_ASYNC; }
+
+void WatchForBox(const char* title, void* main) {
+    watch = Watch{title, static_cast<HWND>(main), 0, {}};
+    SetTimer(nullptr, 0, 25, Inspect);
+}
+
+BoxSeen LastBoxSeen() { return watch.seen; }
+
+}  // namespace win32_testing

@@ -1,0 +1,206 @@
+// The Windows game under Wine, driven from outside: window, moves by press and arrow, a whole
+// game to the completion box, the help panel and its link, Close.
+#include <algorithm>
+#include <map>
+
+#include "solver/solver.h"
+#include "wine_harness.h"
+
+namespace wine_e2e {
+namespace {
+
+constexpr Rect kBoardArea{kBoard.Left(0), kBoard.Top(0), 4 * kBoard.tile, 4 * kBoard.tile};
+
+int BlankOf(const std::array<int, 16>& board) {
+    const auto found = std::find(board.begin(), board.end(), kBlank);
+    return std::count(board.begin(), board.end(), kBlank) == 1 ? static_cast<int>(found - board.begin()) : -1;
+}
+
+std::vector<int> Neighbours(int cell) {
+    std::vector<int> out;
+    if (cell % 4 > 0) out.push_back(cell - 1);
+    if (cell % 4 < 3) out.push_back(cell + 1);
+    if (cell >= 4) out.push_back(cell - 4);
+    if (cell < 12) out.push_back(cell + 4);
+    return out;
+}
+
+std::pair<int, int> CellCentre(int cell) { return {BoardCell(cell).cx(), BoardCell(cell).cy()}; }
+
+// One game under Wine for the whole suite: each Wine start costs seconds.
+class WindowsGame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { harness_ = new WineHarness(); }
+    static void TearDownTestSuite() {
+        delete harness_;
+        harness_ = nullptr;
+    }
+    void SetUp() override {
+        if (harness_->missingTool) GTEST_SKIP() << harness_->problem;
+        ASSERT_TRUE(harness_->Ready()) << harness_->problem;
+        ASSERT_TRUE(harness_->Running());
+    }
+    void TearDown() override {
+        if (HasFailure() && !harness_->display.empty()) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            harness_->SaveScreens(std::string("windows.") + info->name());
+        }
+    }
+    WineHarness& h() { return *harness_; }
+
+    Image AfterChange(const Image& before) {
+        Image now;
+        Eventually([&] {
+            now = h().Capture();
+            return now.Valid() && h().Pixels(now, kBoardArea) != h().Pixels(before, kBoardArea);
+        });
+        return now;
+    }
+    // The tile from `tile` now shows in `blank`, `tile` shows the sky, nothing else changed.
+    void ExpectOnlySwapped(const Image& before, const Image& after, int tile, int blank) {
+        for (int c = 0; c < 16; ++c) {
+            if (c == blank) {
+                EXPECT_TRUE(h().Pixels(after, BoardCell(blank)) == h().Pixels(before, BoardCell(tile)))
+                    << "cell " << blank << " does not show the tile that was in " << tile;
+            } else if (c == tile) {
+                EXPECT_EQ(h().Board(after)[tile], kBlank) << "cell " << tile << " is not the blank";
+            } else {
+                EXPECT_TRUE(h().Pixels(after, BoardCell(c)) == h().Pixels(before, BoardCell(c))) << "cell " << c << " changed";
+            }
+        }
+    }
+    double PanelShare(const Image& screen) {
+        return static_cast<double>(h().Count(screen, kHelpPanel, kPanelBlue)) / (kHelpPanel.w * kHelpPanel.h);
+    }
+
+    static inline WineHarness* harness_ = nullptr;
+};
+
+TEST_F(WindowsGame, TheMainWindowIsTitledSizedAndCentredWithANarrowCaption) {
+    const std::vector<Window> titled = h().Windows("Tavra");
+    ASSERT_EQ(titled.size(), 1u);
+    EXPECT_EQ(h().Tool({"xdotool", "getwindowname", titled[0].id}).out, "Tavra\n");
+    // Wine draws the frame itself: the window is the client area plus an even border and a
+    // tool window's narrow caption.
+    EXPECT_GE(h().client.border, 0);
+    EXPECT_LE(h().client.border, 8);
+    EXPECT_GE(h().client.caption, 12);
+    EXPECT_LE(h().client.caption, 24) << "a tool window's caption is narrower than a normal one";
+    EXPECT_LE(std::abs(titled[0].x - (h().rootWidth - titled[0].width) / 2), 1);
+    EXPECT_LE(std::abs(titled[0].y - (h().rootHeight - titled[0].height) / 2), 1);
+    // The frame lies where the client area is, from the board at its top left to the Close
+    // button's caption at its bottom right.
+    const Image s = h().Capture();
+    EXPECT_GE(BlankOf(h().Board(s)), 0) << "the board is not where the client area begins";
+    for (int c = 0; c < 16; ++c) EXPECT_GE(h().Pattern(s)[c], 0) << "pattern cell " << c;
+    EXPECT_GT(h().Count(s, kClose, kCream), 20) << "no Close caption at the bottom right";
+}
+
+TEST_F(WindowsGame, APressAndAnArrowKeyEachMoveATileIntoTheBlank) {
+    Image before = h().Capture();
+    int blank = BlankOf(h().Board(before));
+    ASSERT_GE(blank, 0);
+    const int tile = Neighbours(blank).front();
+    h().Click({CellCentre(tile)});
+    Image after = AfterChange(before);
+    ExpectOnlySwapped(before, after, tile, blank);
+    EXPECT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel); }))
+        << "the clock did not start";
+
+    // The blank is now at `tile`; an arrow moves the tile beyond it towards it.
+    before = h().Capture();
+    blank = tile;
+    struct Arrow {
+        const char* key;
+        int dc, dr;
+    };
+    for (const Arrow arrow : {Arrow{"Left", 1, 0}, Arrow{"Right", -1, 0}, Arrow{"Up", 0, 1}, Arrow{"Down", 0, -1}}) {
+        const int col = blank % 4 + arrow.dc, row = blank / 4 + arrow.dr;
+        if (col < 0 || col > 3 || row < 0 || row > 3) continue;
+        SCOPED_TRACE(arrow.key);
+        h().Key(h().main.id, arrow.key);
+        ExpectOnlySwapped(before, AfterChange(before), blank + arrow.dc + 4 * arrow.dr, blank);
+        return;
+    }
+    FAIL() << "no arrow has a tile to move";
+}
+
+TEST_F(WindowsGame, SolvingTheBoardBringsTheCompletionBox) {
+    const Image start = h().Capture();
+    const auto board = h().Board(start);
+    const auto pattern = h().Pattern(start);
+    const int blank = BlankOf(board);
+    ASSERT_GE(blank, 0);
+    ASSERT_EQ(std::count(pattern.begin(), pattern.end(), kUnknown), 0);
+    solver::Board state{board, blank};
+    state.colour[blank] = pattern[15];
+    auto presses = solver::SolvePresses(state, pattern);
+    ASSERT_TRUE(presses && !presses->empty()) << "the screen shows no solvable game";
+    solver::Board probe = state;
+    for (std::size_t i = 0; i < presses->size(); ++i) {
+        ASSERT_TRUE(solver::ApplyPress(probe, (*presses)[i]));
+        if (solver::Matches(probe, pattern)) {
+            presses->resize(i + 1);
+            break;
+        }
+    }
+    constexpr std::size_t kChunk = 25;
+    for (std::size_t i = 0; i + 1 < presses->size();) {
+        std::vector<std::pair<int, int>> points;
+        for (; i + 1 < presses->size() && points.size() < kChunk; ++i) {
+            ASSERT_TRUE(solver::ApplyPress(state, (*presses)[i]));
+            points.push_back(CellCentre((*presses)[i]));
+        }
+        std::array<int, 16> expected = state.colour;
+        expected[state.blank] = kBlank;
+        h().Click(points);
+        ASSERT_TRUE(Eventually([&] { return h().Board(h().Capture()) == expected; }, 60))
+            << "the board differs from the solver's after press " << i << " of " << presses->size();
+    }
+    h().Click({CellCentre(presses->back())});
+
+    std::vector<Window> boxes;
+    ASSERT_TRUE(Eventually([&] { return !(boxes = h().OtherWindows("Tavra")).empty(); })) << "no completion box";
+    EXPECT_EQ(boxes.size(), 1u);
+    // Centred over the main window.
+    const Window& box = boxes.front();
+    EXPECT_LE(std::abs((box.x + box.width / 2) - (h().main.x + h().main.width / 2)), 2);
+    EXPECT_LE(std::abs((box.y + box.height / 2) - (h().main.y + h().main.height / 2)), 2);
+    h().Key(box.id, "Return");
+    EXPECT_TRUE(Eventually([&] { return h().OtherWindows("Tavra").empty(); })) << "Return did not close the box";
+    ASSERT_TRUE(h().Running());
+    Image done;
+    EXPECT_TRUE(Eventually([&] {
+        done = h().Capture();
+        return h().Count(done, kNewGame, kCream) > 50;
+    })) << "New Game is still greyed";
+    EXPECT_EQ(h().Board(done), pattern);
+}
+
+TEST_F(WindowsGame, TheHelpPanelOpensAndItsLinkReachesTheDesktopOpener) {
+    const Image closed = h().Capture();
+    ASSERT_LT(PanelShare(closed), 0.01);
+    h().Click(kHelpButton);
+    ASSERT_TRUE(Eventually([&] { return PanelShare(h().Capture()) > 0.5; })) << "the help panel did not open";
+    fs::remove(h().openerLog);
+    h().Click({{kHelpLink.x + 40, kHelpLink.cy()}});
+    ASSERT_TRUE(Eventually([&] {
+        const std::string log = ReadFile(h().openerLog);
+        return std::count(log.begin(), log.end(), '\n') >= 2;
+    }, 60)) << "the opener was not run";
+    EXPECT_EQ(ReadFile(h().openerLog), "1\nhttps://tavra.example.org/\n") << "argument count, then each argument";
+    h().Click(kHelpOk);
+    ASSERT_TRUE(Eventually([&] { return PanelShare(h().Capture()) < 0.01; })) << "OK did not close the panel";
+    EXPECT_TRUE(h().Windows("Error").empty()) << "an opened link brought up an error";
+}
+
+TEST_F(WindowsGame, CloseEndsTheGameWithStatusZero) {
+    h().Click(kClose);
+    const auto status = AwaitExit(h().gamePid, 30);
+    ASSERT_TRUE(status) << "still running";
+    h().gamePid = 0;
+    EXPECT_EQ(*status, 0) << ReadFile(h().stderrFile);
+}
+
+}  // namespace
+}  // namespace wine_e2e

@@ -1,0 +1,240 @@
+// The Windows game under Wine in a private Xvfb, driven and read from outside like the Linux one.
+#pragma once
+
+#include "e2e/e2e_support.h"
+
+namespace wine_e2e {
+
+using namespace e2e;
+
+// Where Wine put the main window's client area: it draws the caption and border itself, so the
+// X window is the whole window, its border the same on the left, the right and the bottom.
+struct ClientArea {
+    int x = 0, y = 0;          // screen position of the client's top-left pixel
+    int border = -1, caption = -1;
+};
+
+inline ClientArea ClientOf(const Window& w) {
+    ClientArea area;
+    if ((w.width - kClientWidth) % 2 != 0) return area;
+    area.border = (w.width - kClientWidth) / 2;
+    area.caption = w.height - kClientHeight - 2 * area.border;
+    area.x = w.x + area.border;
+    area.y = w.y + area.border + area.caption;
+    return area;
+}
+
+// One Xvfb and one Wine game, ended by PID; the stand-in opener's record lives in a temporary
+// folder. The Wine prefix is TAVRA_WINEPREFIX's or one in the working folder, kept between runs.
+class WineHarness {
+public:
+    WineHarness() {
+        game_ = Setting("TAVRA_WINDOWS_GAME");
+        assets_ = Setting("TAVRA_E2E_ASSETS");
+        if (game_.empty() || assets_.empty()) {
+            problem = "TAVRA_WINDOWS_GAME and TAVRA_E2E_ASSETS are set by CTest; run through ctest";
+            return;
+        }
+        for (const char* tool : {"wine", "Xvfb", "xdotool", "xwininfo", "import", "convert"})
+            if (!OnPath(tool)) {
+                missingTool = true;
+                problem = std::string(tool) + " is not installed (tools/windows/install-deps.sh installs it)";
+                return;
+            }
+        if (!boardSwatches.Load(assets_, kBoard.tile) || !patternSwatches.Load(assets_, kPattern.tile)) {
+            problem = "cannot read the swatch pictures in " + assets_.string();
+            return;
+        }
+        StartXvfb();
+        if (display.empty()) {
+            problem = "Xvfb did not start";
+            return;
+        }
+        fakeBin = dir_.path() / "bin";
+        fs::create_directories(fakeBin);
+        openerLog = dir_.path() / "opener.log";
+        InstallOpener();
+        std::string prefix = Setting("TAVRA_WINEPREFIX");
+        if (prefix.empty()) prefix = (fs::current_path() / "wine").string();
+        env_ = WithVariable(CurrentEnv(), "DISPLAY", display);
+        env_ = WithVariable(env_, "WINEPREFIX", prefix);
+        env_ = WithVariable(env_, "WINEDEBUG", "-all");
+        // Wine hands web addresses to winebrowser, which runs xdg-open from PATH.
+        env_ = WithVariable(env_, "PATH", fakeBin.string() + ":" + Setting("PATH"));
+        PreparePrefix(prefix);
+        stderrFile = dir_.path() / "stderr.txt";
+        gamePid = Spawn({"wine", game_.string()}, env_, "/dev/null", stderrFile.string());
+        if (gamePid == 0) {
+            problem = "cannot start wine " + game_.string();
+            return;
+        }
+        // The main window is the one whose client area fits the game's.
+        Eventually([&] {
+            for (const Window& w : Windows("Tavra"))
+                if (ClientOf(w).border >= 0 && ClientOf(w).caption > 0) main = w;
+            return !main.id.empty();
+        }, 90);
+        if (main.id.empty()) {
+            problem = "the game's window did not appear; stderr: " + ReadFile(stderrFile);
+            return;
+        }
+        client = ClientOf(main);
+        // The first frame is whole once the lime move counter shows where the client area begins.
+        if (!Eventually([&] {
+                const Image s = Capture();
+                return s.Valid() && Count(s, kMovesPanel, Rgb{0, 255, 0}) > 0;
+            })) {
+            problem = "the game never painted its window where its client area should be";
+            return;
+        }
+        firstFrame = lastCapture;
+    }
+
+    ~WineHarness() {
+        End(gamePid);
+        End(xvfbPid);
+    }
+    WineHarness(const WineHarness&) = delete;
+    WineHarness& operator=(const WineHarness&) = delete;
+
+    bool Ready() const { return problem.empty(); }
+
+    Result Tool(const std::vector<std::string>& args) const {
+        std::vector<std::string> limited{"timeout", "60"};
+        limited.insert(limited.end(), args.begin(), args.end());
+        return Run(limited, env_);
+    }
+
+    // Visible top-level windows whose title is exactly `title`, with their screen geometry.
+    std::vector<Window> Windows(const std::string& title) const {
+        std::vector<Window> found;
+        std::istringstream ids(Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out);
+        std::string id;
+        while (ids >> id) {
+            const std::string report = Tool({"xwininfo", "-id", id}).out;
+            if (report.find("IsViewable") == std::string::npos) continue;
+            found.push_back({id, Field(report, "Absolute upper-left X:"), Field(report, "Absolute upper-left Y:"),
+                             Field(report, "Width:"), Field(report, "Height:")});
+        }
+        return found;
+    }
+    std::vector<Window> OtherWindows(const std::string& title) const {
+        std::vector<Window> found = Windows(title);
+        std::erase_if(found, [&](const Window& w) { return w.id == main.id; });
+        return found;
+    }
+
+    ::testing::AssertionResult Running() {
+        if (gamePid == 0) return ::testing::AssertionFailure() << "the game was ended before";
+        int status = 0;
+        if (waitpid(gamePid, &status, WNOHANG) != gamePid) return ::testing::AssertionSuccess();
+        gamePid = 0;
+        return ::testing::AssertionFailure() << "the game ended with "
+                                             << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status)))
+                                             << "; stderr:\n" << ReadFile(stderrFile);
+    }
+
+    Image Capture() {
+        Image screen;
+        screen.rgb = Tool({"import", "-silent", "-window", "root", "-depth", "8", "rgb:-"}).out;
+        screen.width = rootWidth;
+        screen.height = rootHeight;
+        if (screen.Valid()) lastCapture = screen;
+        return screen;
+    }
+
+    std::string Pixels(const Image& s, Rect r) const { return s.Region(client.x + r.x, client.y + r.y, r.w, r.h); }
+    int Count(const Image& s, Rect r, Rgb colour) const { return s.Count(client.x + r.x, client.y + r.y, r.w, r.h, colour); }
+
+    std::array<int, 16> Board(const Image& s) const {
+        std::array<int, 16> out{};
+        for (int c = 0; c < 16; ++c) out[c] = boardSwatches.Classify(s, client.x + BoardCell(c).x, client.y + BoardCell(c).y, kBoard.tile);
+        return out;
+    }
+    std::array<int, 16> Pattern(const Image& s) const {
+        std::array<int, 16> out{};
+        for (int c = 0; c < 16; ++c) out[c] = patternSwatches.Classify(s, client.x + PatternCell(c).x, client.y + PatternCell(c).y, kPattern.tile);
+        return out;
+    }
+
+    // Left-button presses at client points of the main window, in order.
+    void Click(const std::vector<std::pair<int, int>>& points) const {
+        std::vector<std::string> args{"xdotool"};
+        for (auto [x, y] : points)
+            for (const std::string& a : {std::string("mousemove"), std::to_string(client.x + x), std::to_string(client.y + y),
+                                         std::string("click"), std::string("1")})
+                args.push_back(a);
+        Tool(args);
+    }
+    void Click(Rect r) const { Click({{r.cx(), r.cy()}}); }
+    void Key(const std::string& window, const std::string& key) const {
+        Tool({"xdotool", "windowfocus", "--sync", window, "key", key});
+    }
+
+    // The stand-in opener records its arguments and succeeds.
+    void InstallOpener() const {
+        const fs::path script = fakeBin / "xdg-open";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s\\n' \"$@\"; } >> '" << openerLog.string() << "'\n";
+        }
+        fs::permissions(script, fs::perms::owner_all);
+    }
+
+    void SaveScreens(const std::string& name) {
+        fs::create_directories("screenshots");
+        const Image now = Capture();
+        if (now.Valid())
+            Run({"convert", "-size", std::to_string(now.width) + "x" + std::to_string(now.height), "-depth", "8", "rgb:-",
+                 "screenshots/" + name + ".png"}, CurrentEnv(), now.rgb);
+        std::fprintf(stderr, "screenshot left in %s/screenshots/%s.png\n", fs::current_path().c_str(), name.c_str());
+    }
+
+    std::string problem;
+    bool missingTool = false;
+    std::string display;
+    pid_t gamePid = 0;
+    pid_t xvfbPid = 0;
+    Window main;
+    ClientArea client;
+    int rootWidth = 1024, rootHeight = 768;
+    Image lastCapture, firstFrame;
+    Swatches boardSwatches, patternSwatches;
+    fs::path fakeBin, openerLog, stderrFile;
+
+private:
+    // With no window manager on the server, Wine would wait two seconds at every window it
+    // hides for a manager to confirm it; windows it places itself need no such wait. Set once
+    // per prefix (the first Wine start also makes the prefix).
+    void PreparePrefix(const std::string& prefix) const {
+        if (ReadFile(fs::path(prefix) / "user.reg").find("\"Managed\"=\"N\"") != std::string::npos) return;
+        Run({"wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f"}, env_);
+    }
+
+    void StartXvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string screen = std::to_string(rootWidth) + "x" + std::to_string(rootHeight) + "x24";
+        Pointers argv({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-noreset", "-nolisten", "tcp"});
+        Pointers envp(CurrentEnv());
+        if (posix_spawnp(&xvfbPid, "Xvfb", &actions, nullptr, argv.get(), envp.get()) != 0) xvfbPid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (xvfbPid != 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display = ":" + number;
+    }
+
+    TempDir dir_;
+    fs::path game_, assets_;
+    Env env_;
+};
+
+}  // namespace wine_e2e
