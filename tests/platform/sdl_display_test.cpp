@@ -1,21 +1,16 @@
 // The SDL backend on a private Xvfb: window geometry, pixels, and input from xdotool.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
+#include "support/process.h"
+#include "support/xvfb.h"
 #include "test_support.h"
-
-extern char** environ;
 
 // SDL's X11 video opens a D-Bus connection whose library keeps its state until exit.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -25,30 +20,12 @@ namespace {
 using platform::EventType;
 using test_support::SavedVariable;
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    std::size_t begin = 0;
-    while (begin <= folders.size()) {
-        const std::size_t end = std::min(folders.find(':', begin), folders.size());
-        const auto candidate = std::filesystem::path(folders.substr(begin, end - begin)) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        begin = end + 1;
-    }
-    return false;
-}
-
-// Output of a command line the test composes itself from known words.
+// Output of a command line the test composes itself from plain words, run without a shell.
 std::string Output(const std::string& command) {
-    struct PipeClose {
-        void operator()(FILE* pipe) const { pclose(pipe); }
-    };
-    std::unique_ptr<FILE, PipeClose> pipe(popen((command + " 2>/dev/null").c_str(), "r"));
-    std::string out;
-    if (!pipe) return out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-    return out;
+    std::istringstream words(command);
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) args.push_back(word);
+    return test_support::Run(args, test_support::CurrentEnv()).out;
 }
 
 // The number after `label` in xwininfo's report, or -1.
@@ -58,52 +35,13 @@ long Field(const std::string& report, const std::string& label) {
     return std::strtol(report.c_str() + at + label.size(), nullptr, 0);
 }
 
-// An X server of our own on a display number it picks itself; ended by its PID.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24",
-                                         "-noreset", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        // Xvfb writes the display number once it accepts clients.
-        std::string number;
-        char c;
-        while (pid_ != 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ == 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
-
 class XvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xwininfo", "xprop", "xdotool", "import"}) {
-            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+            if (!test_support::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
         }
-        server_ = std::make_unique<Xvfb>();
+        server_ = std::make_unique<test_support::Xvfb>(1280, 1024);
         ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
         setenv("DISPLAY", server_->display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -136,7 +74,7 @@ protected:
     }
 
     SavedVariable display_{"DISPLAY"}, driver_{"SDL_VIDEODRIVER"};
-    std::unique_ptr<Xvfb> server_;
+    std::unique_ptr<test_support::Xvfb> server_;
     std::unique_ptr<platform::Platform> platform_;
 };
 

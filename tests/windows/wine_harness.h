@@ -1,6 +1,11 @@
 // The Windows game under Wine in a private Xvfb, driven and read from outside like the Linux one.
 #pragma once
 
+#include <sys/wait.h>
+
+#include <fstream>
+#include <memory>
+
 #include "e2e/e2e_support.h"
 
 namespace wine_e2e {
@@ -45,8 +50,11 @@ public:
             problem = "cannot read the swatch pictures in " + assets_.string();
             return;
         }
-        StartXvfb();
-        if (display.empty()) {
+        x_ = std::make_unique<XServer>();
+        display = x_->display();
+        rootWidth = x_->width();
+        rootHeight = x_->height();
+        if (!x_->Started()) {
             problem = "Xvfb did not start";
             return;
         }
@@ -91,8 +99,8 @@ public:
     }
 
     ~WineHarness() {
-        End(gamePid);
-        End(xvfbPid);
+        End(gamePid);  // the game before its server
+        x_.reset();
     }
     WineHarness(const WineHarness&) = delete;
     WineHarness& operator=(const WineHarness&) = delete;
@@ -106,18 +114,7 @@ public:
     }
 
     // Visible top-level windows whose title is exactly `title`, with their screen geometry.
-    std::vector<Window> Windows(const std::string& title) const {
-        std::vector<Window> found;
-        std::istringstream ids(Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out);
-        std::string id;
-        while (ids >> id) {
-            const std::string report = Tool({"xwininfo", "-id", id}).out;
-            if (report.find("IsViewable") == std::string::npos) continue;
-            found.push_back({id, Field(report, "Absolute upper-left X:"), Field(report, "Absolute upper-left Y:"),
-                             Field(report, "Width:"), Field(report, "Height:")});
-        }
-        return found;
-    }
+    std::vector<Window> Windows(const std::string& title) const { return x_->Windows(title); }
     std::vector<Window> OtherWindows(const std::string& title) const {
         std::vector<Window> found = Windows(title);
         std::erase_if(found, [&](const Window& w) { return w.id == main.id; });
@@ -135,10 +132,7 @@ public:
     }
 
     Image Capture() {
-        Image screen;
-        screen.rgb = Tool({"import", "-silent", "-window", "root", "-depth", "8", "rgb:-"}).out;
-        screen.width = rootWidth;
-        screen.height = rootHeight;
+        Image screen = x_->Capture();
         if (screen.Valid()) lastCapture = screen;
         return screen;
     }
@@ -194,10 +188,9 @@ public:
     bool missingTool = false;
     std::string display;
     pid_t gamePid = 0;
-    pid_t xvfbPid = 0;
     Window main;
     ClientArea client;
-    int rootWidth = 1024, rootHeight = 768;
+    int rootWidth = 0, rootHeight = 0;
     Image lastCapture, firstFrame;
     Swatches boardSwatches, patternSwatches;
     fs::path fakeBin, openerLog, stderrFile;
@@ -211,30 +204,10 @@ private:
         Run({"wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f"}, env_);
     }
 
-    void StartXvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string screen = std::to_string(rootWidth) + "x" + std::to_string(rootHeight) + "x24";
-        Pointers argv({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-noreset", "-nolisten", "tcp"});
-        Pointers envp(CurrentEnv());
-        if (posix_spawnp(&xvfbPid, "Xvfb", &actions, nullptr, argv.get(), envp.get()) != 0) xvfbPid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (xvfbPid != 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display = ":" + number;
-    }
-
     TempDir dir_;
     fs::path game_, assets_;
     Env env_;
+    std::unique_ptr<XServer> x_;
 };
 
 }  // namespace wine_e2e

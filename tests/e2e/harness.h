@@ -1,0 +1,117 @@
+// One Xvfb and the real game in it, with disk audio and a stand-in desktop opener, shared by a test file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio.h"
+#include "screen.h"
+#include "support/files.h"
+#include "x_server.h"
+
+namespace e2e {
+
+struct GameOptions {
+    // PATH holds only the stand-in opener's folder, so removing the opener makes it missing.
+    bool onlyOpenerOnPath = false;
+};
+
+// A variable the test harness must be given by CTest; empty when run by hand without it.
+std::string Setting(const char* name);
+
+// The game's audio, stderr and the opener's record live in a temporary folder; the game and
+// the server are ended by PID.
+class Harness {
+public:
+    explicit Harness(GameOptions options);
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    bool Ready() const { return problem.empty(); }
+    bool HasScreen() const { return x_ != nullptr && x_->Started(); }
+    // The game has not ended; when it has, its status and stderr say how.
+    ::testing::AssertionResult Running();
+    bool MainWindowShown() const { return x_->Viewable(main.id); }
+
+    test_support::Result Tool(const std::vector<std::string>& args) const { return x_->Tool(args); }
+    std::vector<Window> Windows(const std::string& title) const { return x_->Windows(title); }
+    // Windows with this title other than the main window.
+    std::vector<Window> OtherWindows(const std::string& title) const;
+
+    Image Capture();
+    // Pixels of a client rectangle of the main window.
+    std::string Pixels(const Image& s, Rect r) const {
+        return s.Region(main.x + r.x, main.y + r.y, r.w, r.h);
+    }
+    int Count(const Image& s, Rect r, Rgb colour) const {
+        return s.Count(main.x + r.x, main.y + r.y, r.w, r.h, colour);
+    }
+    // The colour number in every board or pattern cell, kBlank or kUnknown.
+    std::array<int, 16> Board(const Image& s) const;
+    std::array<int, 16> Pattern(const Image& s) const;
+
+    // Presses (left button) at client points of the main window, in order.
+    void Click(const std::vector<std::pair<int, int>>& points) const { x_->Click(main.id, points); }
+    void Click(Rect r) const { Click({{r.cx(), r.cy()}}); }
+    void Key(const std::string& window, const std::string& key) const { x_->Key(window, key); }
+
+    // The stand-in opener records its arguments, then exits with `status`.
+    void InstallOpener(int status) const;
+    void RemoveOpener() const;
+
+    // Leaves the last capture and the screen as it is now in the build folder.
+    void SaveScreens(const std::string& name);
+
+    std::string problem;
+    bool missingTool = false;
+    pid_t gamePid = 0;
+    Window main;
+    Image lastCapture, firstFrame;
+    Swatches boardSwatches, patternSwatches;
+    AudioFile audio;
+    std::filesystem::path fakeBin, openerLog, stderrFile;
+
+private:
+    test_support::TempDir dir_;
+    std::filesystem::path game_, assets_;
+    std::unique_ptr<XServer> x_;
+};
+
+// Base of the tests that share one harness per file: skips without the X tools, and leaves
+// screenshots behind when a case fails.
+template <GameOptions Options>
+class SharedGame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { harness_ = new Harness(Options); }
+    static void TearDownTestSuite() {
+        delete harness_;
+        harness_ = nullptr;
+    }
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        for (const char* end : {"-last.png", "-now.png"})  // no stale shots from an earlier run
+            std::filesystem::remove(std::filesystem::path("screenshots") /
+                                    (std::string(info->test_suite_name()) + "." + info->name() + end));
+        if (harness_->missingTool) GTEST_SKIP() << harness_->problem;
+        ASSERT_TRUE(harness_->Ready()) << harness_->problem;
+        ASSERT_TRUE(harness_->Running());
+    }
+    void TearDown() override {
+        if (HasFailure() && harness_->HasScreen()) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            harness_->SaveScreens(std::string(info->test_suite_name()) + "." + info->name());
+        }
+    }
+    Harness& h() { return *harness_; }
+    static inline Harness* harness_ = nullptr;
+};
+
+}  // namespace e2e

@@ -1,0 +1,90 @@
+// Pixel arithmetic on captures, and telling the six swatches apart on screen.
+#include "screen.h"
+
+#include <cstdlib>
+
+#include "support/process.h"
+
+namespace e2e {
+
+bool Image::Valid() const {
+    return width > 0 && rgb.size() == static_cast<std::size_t>(width) * height * 3;
+}
+
+Rgb Image::At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+            static_cast<unsigned char>(rgb[i + 2])};
+}
+
+Rgb Image::Average(int x, int y, int w, int h) const {
+    long r = 0, g = 0, b = 0;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) {
+            const Rgb p = At(i, j);
+            r += p.r;
+            g += p.g;
+            b += p.b;
+        }
+    const long n = static_cast<long>(w) * h;
+    return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+int Image::Count(int x, int y, int w, int h, Rgb colour) const {
+    int n = 0;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) n += At(i, j) == colour;
+    return n;
+}
+
+std::string Image::Region(int x, int y, int w, int h) const {
+    std::string out;
+    for (int j = y; j < y + h; ++j)
+        out += rgb.substr((static_cast<std::size_t>(j) * width + x) * 3, static_cast<std::size_t>(w) * 3);
+    return out;
+}
+
+Rect UpperTriangle(int size) {
+    return {size * 55 / 140, size * 18 / 140, std::max(2, size * 30 / 140), std::max(2, size * 16 / 140)};
+}
+
+Rect Centre(int size) {
+    const int w = std::max(3, size / 15);
+    return {size / 2 - w / 2, size / 2 - w / 2, w, w};
+}
+
+bool Swatches::Load(const std::filesystem::path& assets, int size) {
+    for (std::size_t i = 0; i < kSwatchNames.size(); ++i) {
+        Image img;
+        img.width = img.height = size;
+        const std::string geometry = std::to_string(size) + "x" + std::to_string(size) + "!";
+        const std::string file = (assets / (std::string(kSwatchNames[i]) + ".jpg")).string();
+        img.rgb = test_support::Run({"convert", file, "-sample", geometry, "-depth", "8", "rgb:-"},
+                                    test_support::CurrentEnv())
+                      .out;
+        if (!img.Valid()) return false;
+        const Rect t = UpperTriangle(size);
+        refs_[i] = img.Average(t.x, t.y, t.w, t.h);
+    }
+    return true;
+}
+
+int Swatches::Classify(const Image& screen, int x, int y, int size) const {
+    const Rect c = Centre(size);
+    const Rgb centre = screen.Average(x + c.x, y + c.y, c.w, c.h);
+    if (std::min({centre.r, centre.g, centre.b}) < 190) return kBlank;
+    const Rect t = UpperTriangle(size);
+    const Rgb colour = screen.Average(x + t.x, y + t.y, t.w, t.h);
+    int best = kUnknown, bestDistance = 0;
+    for (std::size_t i = 0; i < refs_.size(); ++i) {
+        const int d = std::max({std::abs(colour.r - refs_[i].r), std::abs(colour.g - refs_[i].g),
+                                std::abs(colour.b - refs_[i].b)});
+        if (best == kUnknown || d < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = d;
+        }
+    }
+    return bestDistance <= 40 ? best : kUnknown;
+}
+
+}  // namespace e2e

@@ -1,0 +1,65 @@
+// Listing, reading and pressing windows on the private X server through xdotool, xwininfo and import.
+#include "x_server.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace e2e {
+
+int Field(const std::string& report, const std::string& label) {
+    const auto at = report.find(label);
+    if (at == std::string::npos) return -1;
+    return static_cast<int>(std::strtol(report.c_str() + at + label.size(), nullptr, 0));
+}
+
+test_support::Env XServer::ToolEnv() const {
+    return test_support::WithVariable(test_support::CurrentEnv(), "DISPLAY", display());
+}
+
+test_support::Result XServer::Tool(const std::vector<std::string>& args) const {
+    std::vector<std::string> limited{"timeout", "60"};
+    limited.insert(limited.end(), args.begin(), args.end());
+    return test_support::Run(limited, ToolEnv());
+}
+
+std::vector<Window> XServer::Windows(const std::string& title) const {
+    std::vector<Window> found;
+    std::istringstream ids(Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out);
+    std::string id;
+    while (ids >> id) {
+        const std::string report = Tool({"xwininfo", "-id", id}).out;
+        if (report.find("IsViewable") == std::string::npos) continue;
+        found.push_back({id, Field(report, "Absolute upper-left X:"),
+                         Field(report, "Absolute upper-left Y:"), Field(report, "Width:"),
+                         Field(report, "Height:")});
+    }
+    return found;
+}
+
+bool XServer::Viewable(const std::string& id) const {
+    return Tool({"xwininfo", "-id", id}).out.find("IsViewable") != std::string::npos;
+}
+
+Image XServer::Capture() const {
+    Image screen;
+    screen.rgb = Tool({"import", "-silent", "-window", "root", "-depth", "8", "rgb:-"}).out;
+    screen.width = server_.width();
+    screen.height = server_.height();
+    return screen;
+}
+
+void XServer::Click(const std::string& window, const std::vector<std::pair<int, int>>& points) const {
+    std::vector<std::string> args{"xdotool"};
+    for (auto [x, y] : points)
+        for (const std::string& a : {std::string("mousemove"), std::string("--window"), window,
+                                     std::to_string(x), std::to_string(y), std::string("click"),
+                                     std::string("1")})
+            args.push_back(a);
+    Tool(args);
+}
+
+void XServer::Key(const std::string& window, const std::string& key) const {
+    Tool({"xdotool", "windowfocus", "--sync", window, "key", key});
+}
+
+}  // namespace e2e

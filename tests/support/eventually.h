@@ -1,0 +1,20 @@
+// Waiting for something another process or thread brings about on its own.
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+namespace test_support {
+
+// Polls `condition` until it holds; the bound only keeps a broken build from hanging the suite.
+template <typename Condition>
+bool Eventually(Condition condition, int seconds = 30) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+}  // namespace test_support

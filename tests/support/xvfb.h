@@ -1,0 +1,29 @@
+// A private X server for tests: Xvfb on a display number it picks itself, ended by its PID.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace test_support {
+
+class Xvfb {
+public:
+    // Starts Xvfb with one screen of this size and waits until it accepts clients; display()
+    // is empty when it did not start. Programs shown on it are to be ended first.
+    Xvfb(int width, int height);
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& display() const { return display_; }  // ":N"
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+    int width_, height_;
+};
+
+}  // namespace test_support
