@@ -1,0 +1,10 @@
+// The desktop backend of the Windows build: Win32 and GDI.
+#include "platform/desktop_platform.h"
+
+#include "platform/win32/win32_platform.h"
+
+namespace platform {
+
+std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error) { return CreateWin32Platform(error); }
+
+}  // namespace platform
