@@ -96,6 +96,33 @@ TEST_F(WindowsGame, TheMainWindowIsTitledSizedAndCentredWithANarrowCaption) {
     EXPECT_GT(h().Count(s, kClose, kCream), 20) << "no Close caption at the bottom right";
 }
 
+// Wine hands the window's icon to X as ARGB pixels: they are MAINICON's, taken from the
+// executable's resources.
+TEST_F(WindowsGame, TheWindowShowsTheIconFromTheExecutable) {
+    const std::string report = h().Tool({"xprop", "-id", h().main.id, "-f", "_NET_WM_ICON", "32c", "=$0+\\n", "_NET_WM_ICON"}).out;
+    const std::size_t equals = report.find('=');
+    ASSERT_NE(equals, std::string::npos) << "no icon on the window: " << report;
+    std::istringstream numbers(report.substr(equals + 1));
+    std::vector<std::uint32_t> values;
+    for (std::string item; std::getline(numbers, item, ',');) values.push_back(static_cast<std::uint32_t>(std::stoul(item)));
+    std::vector<std::uint32_t> shown;
+    for (std::size_t i = 0; i + 2 <= values.size();) {
+        const std::size_t w = values[i], ht = values[i + 1];
+        if (w == 32 && ht == 32 && i + 2 + w * ht <= values.size()) shown.assign(values.begin() + i + 2, values.begin() + i + 2 + w * ht);
+        i += 2 + w * ht;
+    }
+    ASSERT_EQ(shown.size(), 32u * 32u) << "no 32 x 32 icon on the window";
+    const std::string rgba = test_support::Run({"convert", (fs::path(Setting("TAVRA_E2E_ASSETS")) / "MAINICON.ico").string(), "-depth", "8", "rgba:-"}, CurrentEnv()).out;
+    ASSERT_EQ(rgba.size(), 32u * 32u * 4);
+    int differing = 0;
+    for (std::size_t p = 0; p < shown.size(); ++p) {
+        const auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(rgba[p * 4 + k])); };
+        const std::uint32_t expected = byte(3) ? byte(3) << 24 | byte(0) << 16 | byte(1) << 8 | byte(2) : 0;
+        differing += shown[p] != expected;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(WindowsGame, APressAndAnArrowKeyEachMoveATileIntoTheBlank) {
     Image before = h().Capture();
     int blank = BlankOf(h().Board(before));

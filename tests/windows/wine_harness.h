@@ -40,7 +40,7 @@ public:
             problem = "TAVRA_WINDOWS_GAME and TAVRA_E2E_ASSETS are set by CTest; run through ctest";
             return;
         }
-        for (const char* tool : {"wine", "Xvfb", "xdotool", "xwininfo", "import", "convert"})
+        for (const char* tool : {"wine", "Xvfb", "xdotool", "xwininfo", "xprop", "import", "convert"})
             if (!OnPath(tool)) {
                 missingTool = true;
                 problem = std::string(tool) + " is not installed (tools/windows/install-deps.sh installs it)";
