@@ -317,6 +317,25 @@ TEST_F(Win32WindowTest, SentMessagesAndTheQuitMessageArriveAsEvents) {
     EXPECT_EQ(event->type, EventType::Quit);
 }
 
+TEST_F(Win32WindowTest, TheCursorSetForAWindowShowsOverItsClientArea) {
+    const WindowId id = Open("Cursor", 200, 150);
+    HWND hwnd = Find(L"Cursor");
+    ASSERT_NE(hwnd, nullptr);
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    SetCursorPos((window.left + window.right) / 2, (window.top + window.bottom) / 2);
+    Drain();
+    HCURSOR hand = LoadCursorW(nullptr, IDC_HAND), arrow = LoadCursorW(nullptr, IDC_ARROW);
+    // At once for a pointer resting on the window, and again whenever the system asks.
+    platform->SetCursor(id, platform::Cursor::Hand);
+    EXPECT_EQ(GetCursor(), hand);
+    SetCursor(arrow);
+    SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), hand);
+    platform->SetCursor(id, platform::Cursor::Arrow);
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
 TEST_F(Win32WindowTest, TheWaitEndsAtTheDeadlineAndNotBefore) {
     Open("Idle", 50, 50);
     Drain();
