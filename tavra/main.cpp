@@ -7,21 +7,22 @@
 #include "assets/assets.h"
 #include "blocker/blocker.h"
 #include "platform/sdl/sdl_platform.h"
-#include "ui/picture.h"
-#include "ui/resources.h"
+#include "ui/application.h"
 
 int main() {
-    ui::InstallResources(assets::ModuleResources());
+    std::unique_ptr<platform::Platform> platform;  // outlives the application and its windows
+    ui::TApplication application;
+    application.InstallResources(assets::ModuleResources());
     // The pictures decode on the second core while SDL connects to the display.
-    std::thread preload(ui::PreloadPictures);
+    std::thread preload([&application] { application.Pictures().Preload(application.Resources()); });
     std::string error;
-    std::unique_ptr<platform::Platform> platform = platform::CreateSdlPlatform(error);
+    platform = platform::CreateSdlPlatform(error);
     preload.join();
     if (!platform) {
         std::fprintf(stderr, "tavra: %s\n", error.c_str());
         return 1;
     }
-    ui::TApplication application(*platform);
+    application.SetPlatform(*platform);
     application.Initialize();
     application.Title = "Tavra";
     application.CreateForm<TForm1>();

@@ -10,14 +10,21 @@ namespace ui {
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(platform::Platform& platform) : platform_(platform) {
+TApplication::TApplication(platform::Platform& platform) : TApplication() { platform_ = &platform; }
+
+TApplication::TApplication() : random_(MakeClockSeededRandom()), previous_(Application) {
     Application = this;
+}
+
+std::unique_ptr<RandomSource> TApplication::SetRandomSource(std::unique_ptr<RandomSource> source) {
+    std::swap(random_, source);
+    return source;
 }
 
 TApplication::~TApplication() {
     // Forms go first, in reverse order, while the platform and this object still stand.
     while (!forms_.empty()) forms_.pop_back();
-    if (Application == this) Application = nullptr;
+    if (Application == this) Application = previous_;
 }
 
 void TApplication::AddTimer(TTimer* timer) { timers_.push_back(timer); }
@@ -38,7 +45,7 @@ void TApplication::Fail(const std::string& reason) {
 }
 
 void TApplication::OpenAddress(const std::string& address, std::function<void()> failed) {
-    if (platform_.OpenAddress(address)) {
+    if (platform_->OpenAddress(address)) {
         openFailed_ = std::move(failed);
     } else if (failed) {
         failed();
@@ -53,7 +60,7 @@ std::optional<std::uint64_t> TApplication::NextTimerDue() const {
 }
 
 void TApplication::FireDueTimers() {
-    const std::uint64_t now = platform_.MonotonicMs();
+    const std::uint64_t now = platform_->MonotonicMs();
     // A handler may stop or start timers, so look again after each one.
     for (bool fired = true; fired;) {
         fired = false;
@@ -104,8 +111,8 @@ bool TApplication::Step(bool block) {
     FireDueTimers();
     RepaintAll();
     std::optional<std::uint64_t> deadline = NextTimerDue();
-    if (!block) deadline = platform_.MonotonicMs();
-    std::optional<platform::Event> event = platform_.WaitEvent(deadline);
+    if (!block) deadline = platform_->MonotonicMs();
+    std::optional<platform::Event> event = platform_->WaitEvent(deadline);
     if (!event) return false;
     Route(*event);
     return true;
@@ -126,7 +133,7 @@ void TApplication::Run() {
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption,
                              unsigned flags) {
-    MessageDialog dialog(platform_, caption, text, (flags & MB_ICONERROR) != 0,
+    MessageDialog dialog(*platform_, caption, text, (flags & MB_ICONERROR) != 0,
                          mainForm_ != nullptr ? mainForm_->Window() : 0);
     if (dialog.Window() == 0) {
         // A box that cannot be shown could never be answered: the program would be wedged.

@@ -10,18 +10,33 @@
 
 #include "platform/platform.h"
 #include "ui/form.h"
+#include "ui/picture.h"
+#include "ui/resources.h"
+#include "ui/sysutils.h"
 
 namespace ui {
 
 class TTimer;
+class FontEngine;
+struct FontEngineDeleter {
+    void operator()(FontEngine* engine) const;
+};
 
 // Message box flags, as the desktop's message box takes them.
 constexpr unsigned MB_OK = 0x0, MB_ICONERROR = 0x10;
 constexpr int IDOK = 1;
 
+// The application is the program's whole world: besides its forms, timers and loop it holds
+// what would otherwise be process-wide (the resource table, the random source, the decoded
+// pictures, the font engine), so that each test starts from a fresh one. The free functions
+// of the class library (Random, FindResource, TextWidth...) reach it through Application.
 class TApplication {
 public:
     explicit TApplication(platform::Platform& platform);
+    // A world with no platform yet: resources and pictures can be readied before the window
+    // system answers. SetPlatform comes before anything else.
+    TApplication();
+    void SetPlatform(platform::Platform& platform) { platform_ = &platform; }
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
@@ -61,13 +76,24 @@ public:
     // window stays painted and its timers keep ticking, but it takes no input meanwhile.
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
-    platform::Platform& Platform() { return platform_; }
-    double Now() { return platform_.LocalDateTime(); }
+    platform::Platform& Platform() { return *platform_; }
+    double Now() { return platform_->LocalDateTime(); }
 
     // Timers register themselves.
     void AddTimer(TTimer* timer);
     void RemoveTimer(TTimer* timer);
-    std::uint64_t MonotonicMs() { return platform_.MonotonicMs(); }
+    std::uint64_t MonotonicMs() { return platform_->MonotonicMs(); }
+
+    // The program's embedded files, searched by FindResource.
+    void InstallResources(std::span<const Resource> table) { resources_ = table; }
+    std::span<const Resource> Resources() const { return resources_; }
+    // Pictures decoded once and shared; Preload may run on a second thread.
+    PictureCache& Pictures() { return pictures_; }
+    // The generator behind Random and Randomize; SetRandomSource returns the one it replaced.
+    RandomSource& Randomness() { return *random_; }
+    std::unique_ptr<RandomSource> SetRandomSource(std::unique_ptr<RandomSource> source);
+    // Made at the first text measured or drawn.
+    FontEngine& Fonts();
 
 private:
     friend class MessageDialog;
@@ -79,7 +105,12 @@ private:
     std::optional<std::uint64_t> NextTimerDue() const;
     void Route(const platform::Event& event);
 
-    platform::Platform& platform_;
+    platform::Platform* platform_ = nullptr;
+    std::span<const Resource> resources_;
+    PictureCache pictures_;
+    std::unique_ptr<RandomSource> random_;
+    std::unique_ptr<FontEngine, FontEngineDeleter> fonts_;
+    TApplication* previous_;  // the current application before this one
     std::vector<std::unique_ptr<TCustomForm>> forms_;
     TCustomForm* mainForm_ = nullptr;
     std::vector<TTimer*> timers_;
@@ -89,7 +120,8 @@ private:
     int openFailuresDue_ = 0;
 };
 
-// The one application object, as the class library has it.
+// The current application, as the class library has it: the newest one; when it ends, the one
+// before it is current again.
 extern TApplication* Application;
 
 // A message box captioned with the application title, no icon and one OK button.

@@ -14,18 +14,19 @@
 #include <span>
 #include <tuple>
 
+#include "ui/application.h"
 #include "ui/embedded_fonts.h"
 
 namespace ui {
-namespace {
 
-struct Glyph {
-    int left = 0, top = 0, width = 0, height = 0, advance = 0;
-    std::vector<std::uint8_t> coverage;
-};
-
+// The two embedded faces and their rendered glyphs; one per application.
 class FontEngine {
 public:
+    struct Glyph {
+        int left = 0, top = 0, width = 0, height = 0, advance = 0;
+        std::vector<std::uint8_t> coverage;
+    };
+
     FontEngine() {
         if (FT_Init_FreeType(&library_) != 0) Fail("FreeType could not start");
         regular_ = Load("Tahoma");
@@ -114,10 +115,16 @@ private:
     std::map<std::tuple<bool, int, char32_t>, Glyph> glyphs_;
 };
 
-FontEngine& Engine() {
-    static FontEngine engine;
-    return engine;
+void FontEngineDeleter::operator()(FontEngine* engine) const { delete engine; }
+
+FontEngine& TApplication::Fonts() {
+    if (!fonts_) fonts_.reset(new FontEngine);
+    return *fonts_;
 }
+
+namespace {
+
+FontEngine& Engine() { return Application->Fonts(); }
 
 // Decodes UTF-8; anything malformed is taken byte by byte as Latin-1.
 template <class F>
@@ -152,7 +159,7 @@ void DrawTextLine(TCanvas& canvas, const TFont& font, int x, int y, std::string_
                   TColor color) {
     const int baseline = y + Engine().AscentDescent(font).first;
     ForEachChar(text, [&](char32_t ch) {
-        const Glyph& g = Engine().GlyphFor(font, ch);
+        const FontEngine::Glyph& g = Engine().GlyphFor(font, ch);
         if (!g.coverage.empty())
             canvas.BlendMask(x + g.left, baseline - g.top, g.coverage.data(), g.width, g.height,
                              g.width, color);

@@ -7,6 +7,7 @@
 
 #include "media/bmp.h"
 #include "media/jpeg.h"
+#include "ui/application.h"
 #include "ui/resources.h"
 
 namespace ui {
@@ -22,39 +23,29 @@ std::shared_ptr<const media::Image> Decode(std::string_view type, std::span<cons
     return std::make_shared<const media::Image>(std::move(*decoded));
 }
 
-struct PictureCache {
-    std::mutex lock;
-    std::map<const std::uint8_t*, std::shared_ptr<const media::Image>> byData;
-};
-
-PictureCache& Cache() {
-    static PictureCache cache;
-    return cache;
-}
-
 }  // namespace
 
-std::shared_ptr<const media::Image> DecodedPicture(std::string_view type, std::string_view name) {
-    std::span<const std::uint8_t> bytes = FindResource(type, name);
+std::shared_ptr<const media::Image> PictureCache::Get(std::span<const Resource> table,
+                                                      std::string_view type, std::string_view name) {
+    std::span<const std::uint8_t> bytes = FindIn(table, type, name);
     if (bytes.empty()) return nullptr;
-    PictureCache& cache = Cache();
     {
-        std::lock_guard<std::mutex> hold(cache.lock);
-        auto found = cache.byData.find(bytes.data());
-        if (found != cache.byData.end()) return found->second;
+        std::lock_guard<std::mutex> hold(lock_);
+        auto found = byData_.find(bytes.data());
+        if (found != byData_.end()) return found->second;
     }
     auto picture = Decode(type, bytes);
-    std::lock_guard<std::mutex> hold(cache.lock);
-    return cache.byData.emplace(bytes.data(), std::move(picture)).first->second;
+    std::lock_guard<std::mutex> hold(lock_);
+    return byData_.emplace(bytes.data(), std::move(picture)).first->second;
 }
 
-void PreloadPictures() {
-    for (const Resource& r : InstalledResources())
-        if (r.type == "JPEG" || r.type == "BITMAP" || r.type == "ICON") DecodedPicture(r.type, r.name);
+void PictureCache::Preload(std::span<const Resource> table) {
+    for (const Resource& r : table)
+        if (r.type == "JPEG" || r.type == "BITMAP" || r.type == "ICON") Get(table, r.type, r.name);
 }
 
 bool TPicture::LoadFromResource(std::string_view type, std::string_view name) {
-    auto picture = DecodedPicture(type, name);
+    auto picture = Application->Pictures().Get(Application->Resources(), type, name);
     if (!picture) return false;
     Replace(std::move(picture));
     return true;

@@ -2,20 +2,33 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 
 #include "media/image.h"
 #include "ui/property.h"
+#include "ui/resources.h"
 
 namespace ui {
 
-// The decoded picture of a resource ("JPEG", "BITMAP" or "ICON"), decoded once and shared;
-// null when missing or unreadable. Safe to call from any thread.
-std::shared_ptr<const media::Image> DecodedPicture(std::string_view type, std::string_view name);
-// Decodes every picture resource ahead of use, so that it can overlap other start-up work.
-void PreloadPictures();
+// The application's decoded pictures: each resource decoded once, shared by every control that
+// shows it (the tiles show copies of six swatches). Safe to use from any thread.
+class PictureCache {
+public:
+    // The picture of a resource of `table` ("JPEG", "BITMAP" or "ICON"); null when missing or
+    // unreadable.
+    std::shared_ptr<const media::Image> Get(std::span<const Resource> table, std::string_view type,
+                                            std::string_view name);
+    // Decodes every picture of `table` ahead of use, so that it can overlap other start-up work.
+    void Preload(std::span<const Resource> table);
+
+private:
+    std::mutex lock_;
+    std::map<const std::uint8_t*, std::shared_ptr<const media::Image>> byData_;
+};
 
 // A control's picture tells its control when it changes, so the control is repainted.
 class TPicture {

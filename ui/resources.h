@@ -13,12 +13,12 @@ struct Resource {
     std::span<const std::uint8_t> bytes;
 };
 
-// The table that FindResource searches; the program installs its embedded table at start-up.
-void InstallResources(std::span<const Resource> table);
+// The entry of `table` with this type and name; empty when there is none.
+std::span<const std::uint8_t> FindIn(std::span<const Resource> table, std::string_view type,
+                                     std::string_view name);
 
-std::span<const Resource> InstalledResources();
-
-// Empty when there is no such resource.
+// The application's resource table (TApplication::InstallResources), searched by type and
+// name; empty when there is no such resource.
 std::span<const std::uint8_t> FindResource(std::string_view type, std::string_view name);
 
 }  // namespace ui

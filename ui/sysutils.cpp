@@ -38,24 +38,16 @@ private:
     std::mt19937_64 engine_{0};
 };
 
-std::unique_ptr<RandomSource>& Source() {
-    static std::unique_ptr<RandomSource> source = std::make_unique<ClockSeededRandom>();
-    return source;
-}
-
 }  // namespace
+
+std::unique_ptr<RandomSource> MakeClockSeededRandom() { return std::make_unique<ClockSeededRandom>(); }
 
 void Randomize() {
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count() ^
                        std::chrono::steady_clock::now().time_since_epoch().count();
-    Source()->Seed(static_cast<std::uint64_t>(ticks));
+    Application->Randomness().Seed(static_cast<std::uint64_t>(ticks));
 }
 
-int Random(int range) { return Source()->Next(range); }
-
-std::unique_ptr<RandomSource> SetRandomSource(std::unique_ptr<RandomSource> source) {
-    std::swap(Source(), source);
-    return source;
-}
+int Random(int range) { return Application->Randomness().Next(range); }
 
 }  // namespace ui

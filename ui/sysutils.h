@@ -24,11 +24,13 @@ public:
     virtual int Next(int range) = 0;
 };
 
-// Seeds the generator from the clock.
+// The program's generator: a Mersenne Twister, seeded by Randomize.
+std::unique_ptr<RandomSource> MakeClockSeededRandom();
+
+// Seeds the application's generator from the clock (tests replace it with
+// TApplication::SetRandomSource to script their draws).
 void Randomize();
-// A uniform integer from 0 to range - 1.
+// A uniform integer from 0 to range - 1, from the application's generator.
 int Random(int range);
-// Replaces the generator (tests script their draws); returns the one it replaced.
-std::unique_ptr<RandomSource> SetRandomSource(std::unique_ptr<RandomSource> source);
 
 }  // namespace ui

@@ -102,14 +102,12 @@ inline constexpr Colours kMatchingFromStart{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 
 
 class GameTest : public ::testing::Test {
 protected:
+    // A fresh world for each test: the application holds the resources, the generator and
+    // the decoded pictures, so nothing leaks from one test into the next.
     void SetUp() override {
-        ui::InstallResources(assets::ModuleResources());
         app = std::make_unique<ui::TApplication>(platform);
+        app->InstallResources(assets::ModuleResources());
         app->Title = "Tavra";
-    }
-    void TearDown() override {
-        app.reset();
-        if (previousRandom) ui::SetRandomSource(std::move(previousRandom));
     }
 
     // Creates the main window (running its start-up game) and shows it.
@@ -121,7 +119,7 @@ protected:
     // Scripts every later random draw.
     void ScriptRandom(std::deque<int> values) {
         draws = std::move(values);
-        previousRandom = ui::SetRandomSource(std::make_unique<ScriptedRandom>(&draws, &seeds));
+        app->SetRandomSource(std::make_unique<ScriptedRandom>(&draws, &seeds));
     }
 
     // Starts with a scripted game: these colours, then these shuffle draws.
@@ -131,7 +129,7 @@ protected:
     }
     // Replaces the generator for the whole test.
     void UseRandom(std::unique_ptr<ui::RandomSource> source) {
-        previousRandom = ui::SetRandomSource(std::move(source));
+        app->SetRandomSource(std::move(source));
     }
 
     platform::WindowId Main() const { return form->Window(); }
@@ -175,7 +173,6 @@ protected:
     TForm1* form = nullptr;
     std::deque<int> draws;
     int seeds = 0;
-    std::unique_ptr<ui::RandomSource> previousRandom;
 };
 
 }  // namespace testing_support

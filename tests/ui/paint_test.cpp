@@ -126,13 +126,20 @@ TEST(LabelPainting, TransparentCentredLabelDrawsOnlyItsTextInItsColour) {
     EXPECT_LE(maxY, 10 + 19);
 }
 
-TEST(FontMetrics, EmbeddedFaceHasTheDesktopFontsMetrics) {
+// Text is measured with the current application's font engine.
+class FontMetrics : public ::testing::Test {
+protected:
+    platform::HeadlessPlatform platform;
+    TApplication app{platform};
+};
+
+TEST_F(FontMetrics, EmbeddedFaceHasTheDesktopFontsMetrics) {
     EXPECT_EQ(TextWidth({24, true, 0}, "New Game"), 131);
     EXPECT_EQ(LineHeight({19, true, 0}), 23);  // the captions' designed height
     EXPECT_GT(TextWidth({19, true, 0}, "SFX     Off"), TextWidth({19, true, 0}, "SFX     On"));
 }
 
-TEST(FontMetrics, WrapBreaksBetweenWordsAndKeepsBlankLinesFromLineBreaks) {
+TEST_F(FontMetrics, WrapBreaksBetweenWordsAndKeepsBlankLinesFromLineBreaks) {
     const TFont font{21, true, 0};
     const auto lines = WrapText(font, "aaa bbb ccc\r\n\r\nEnd", TextWidth(font, "aaa bbb") + 2);
     EXPECT_EQ(lines, (std::vector<std::string>{"aaa bbb", "ccc", "", "End"}));

@@ -1,13 +1,23 @@
 // Date-time formatting and the random generator.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
+#include "platform/headless/headless_platform.h"
+#include "ui/application.h"
 #include "ui/sysutils.h"
 
 namespace {
 constexpr double kSecond = 1.0 / 86400.0;
-}
+
+// Random and Randomize draw from the current application's generator.
+class RandomGenerator : public ::testing::Test {
+protected:
+    platform::HeadlessPlatform platform;
+    ui::TApplication app{platform};
+};
+}  // namespace
 
 TEST(FormatNnSs, ShowsMinutesAndSecondsWithinTheHourWithFractionsCutOff) {
     const struct {
@@ -24,7 +34,7 @@ TEST(FormatNnSs, ShowsMinutesAndSecondsWithinTheHourWithFractionsCutOff) {
     EXPECT_EQ(ui::FormatNnSs(46000.0 + (3 * 3600 + 7 * 60 + 9) * kSecond), "07:09");
 }
 
-TEST(RandomGenerator, DrawsStayInRangeAndCoverIt) {
+TEST_F(RandomGenerator, DrawsStayInRangeAndCoverIt) {
     ui::Randomize();
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) {
@@ -36,15 +46,22 @@ TEST(RandomGenerator, DrawsStayInRangeAndCoverIt) {
     EXPECT_EQ(seen.size(), 6u);
 }
 
-TEST(RandomGenerator, AReplacementSourceTakesOverAndCanBeRestored) {
+TEST_F(RandomGenerator, AReplacementSourceServesItsApplicationOnly) {
     class Fixed : public ui::RandomSource {
     public:
         void Seed(std::uint64_t) override {}
         int Next(int range) override { return range - 1; }
     };
-    auto previous = ui::SetRandomSource(std::make_unique<Fixed>());
-    EXPECT_EQ(ui::Random(16), 15);
-    ui::SetRandomSource(std::move(previous));
+    {
+        platform::HeadlessPlatform other;
+        ui::TApplication scripted(other);
+        scripted.SetRandomSource(std::make_unique<Fixed>());
+        ui::Randomize();
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(ui::Random(16), 15);
+    }
+    // The next application starts with a generator of its own, not the one left behind.
+    platform::HeadlessPlatform fresh;
+    ui::TApplication next(fresh);
     ui::Randomize();
     std::set<int> seen;
     for (int i = 0; i < 200; ++i) seen.insert(ui::Random(16));

@@ -21,11 +21,11 @@ using namespace win32_testing;
 class GameOnWin32Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::InstallResources(assets::ModuleResources());
         std::string error;
         platform = platform::CreateWin32Platform(error);
         ASSERT_TRUE(platform) << error;
         app = std::make_unique<ui::TApplication>(*platform);
+        app->InstallResources(assets::ModuleResources());
         app->Title = "Tavra";
         form = app->CreateForm<TForm1>();
         form->Show();
