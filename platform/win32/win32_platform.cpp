@@ -28,6 +28,8 @@ using win32::PixelScale;
 using win32::ToLayout;
 
 constexpr wchar_t kWindowClass[] = L"TavraWindow";
+// Message boxes carry no icon on their caption, as the system's own do.
+constexpr wchar_t kDialogClass[] = L"TavraDialog";
 constexpr UINT kBaseDpi = 96;
 
 std::wstring Wide(const std::string& utf8) {
@@ -127,6 +129,7 @@ public:
     ~Win32Platform() override {
         while (!windows_.empty()) DestroyWindow(windows_.rbegin()->first);
         UnregisterClassW(kWindowClass, instance_);
+        UnregisterClassW(kDialogClass, instance_);
     }
 
     WindowId OpenWindow(const WindowSpec& spec) override {
@@ -150,7 +153,8 @@ public:
         }
         const SIZE outer = OuterSize(win->width, win->height, win->style, win->exStyle);
         const POINT at = Placement(owner, outer);
-        HWND hwnd = CreateWindowExW(win->exStyle, kWindowClass, Wide(spec.title).c_str(), win->style, at.x, at.y,
+        HWND hwnd = CreateWindowExW(win->exStyle, spec.role == WindowRole::Main ? kWindowClass : kDialogClass,
+                                    Wide(spec.title).c_str(), win->style, at.x, at.y,
                                     outer.cx, outer.cy, owner, nullptr, instance_, win.get());
         if (!hwnd) return 0;
         // Only now is the monitor known; a window on a monitor of 200 % or more grows by N.
@@ -365,8 +369,12 @@ public:
                                                             GetSystemMetrics(SM_CYSMICON), LR_SHARED));
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.lpszClassName = kWindowClass;
-        if (RegisterClassExW(&windowClass)) return true;
-        error = "cannot register the window class (error " + std::to_string(GetLastError()) + ")";
+        if (RegisterClassExW(&windowClass)) {
+            windowClass.hIcon = windowClass.hIconSm = nullptr;
+            windowClass.lpszClassName = kDialogClass;
+            if (RegisterClassExW(&windowClass)) return true;
+        }
+        error = "cannot register the window classes (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
 

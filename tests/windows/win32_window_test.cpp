@@ -26,7 +26,7 @@ using platform::WindowRole;
 #define WM_DPICHANGED 0x02E0
 #endif
 
-constexpr wchar_t kClass[] = L"TavraWindow";
+constexpr wchar_t kClass[] = L"TavraWindow", kDialogClass[] = L"TavraDialog";
 
 // A frame whose every pixel differs from its neighbours, shifted by `seed`.
 std::vector<std::uint32_t> Pattern(int width, int height, std::uint32_t seed) {
@@ -100,7 +100,10 @@ protected:
         spec.owner = owner;
         return platform->OpenWindow(spec);
     }
-    static HWND Find(const wchar_t* title) { return FindWindowW(kClass, title); }
+    static HWND Find(const wchar_t* title) {
+        HWND found = FindWindowW(kClass, title);
+        return found ? found : FindWindowW(kDialogClass, title);
+    }
 
     // Events that come within a short while, the pointer's own moves left out.
     void Drain() {
@@ -153,6 +156,11 @@ TEST_F(Win32WindowTest, ADialogIsOwnedCentredOverItsOwnerAndKeepsItFromInputUnti
     EXPECT_LE(std::abs((inner.left + inner.right) - (outer.left + outer.right)), 2);
     EXPECT_LE(std::abs((inner.top + inner.bottom) - (outer.top + outer.bottom)), 2);
     EXPECT_NE(GetWindowLongPtrW(dialogHwnd, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+    EXPECT_NE(GetWindowLongPtrW(dialogHwnd, GWL_STYLE) & WS_SYSMENU, 0) << "a close button, as the system's boxes have";
+    // The game's icon names the main window; a box's caption shows none.
+    EXPECT_NE(GetClassLongPtrW(mainHwnd, GCLP_HICON), 0u);
+    EXPECT_EQ(GetClassLongPtrW(dialogHwnd, GCLP_HICON), 0u);
+    EXPECT_EQ(GetClassLongPtrW(dialogHwnd, GCLP_HICONSM), 0u);
     EXPECT_FALSE(IsWindowEnabled(mainHwnd));
 
     platform->DestroyWindow(dialog);

@@ -19,7 +19,7 @@ Watch watch;
 
 void CALLBACK Inspect(HWND, UINT, UINT_PTR timer, DWORD) {
     ++watch.ticks;
-    if (HWND box = FindWindowA("TavraWindow", watch.title)) {
+    if (HWND box = FindWindowA("TavraDialog", watch.title)) {
         watch.seen.seen = true;
         watch.seen.owner = GetWindow(box, GW_OWNER);
         watch.seen.ownerEnabled = IsWindowEnabled(watch.main) != FALSE;
@@ -37,7 +37,10 @@ void CALLBACK Inspect(HWND, UINT, UINT_PTR timer, DWORD) {
 
 }  // namespace
 
-void* FindWindowTitled(const char* title) { return FindWindowA("TavraWindow", title); }
+void* FindWindowTitled(const char* title) {
+    HWND found = FindWindowA("TavraWindow", title);
+    return found ? found : FindWindowA("TavraDialog", title);
+}
 
 void PostClick(void* window, int x, int y) {
     HWND hwnd = static_cast<HWND>(window);

@@ -4,7 +4,7 @@
 
 namespace win32_testing {
 
-// The backend's top-level window with this exact title, or null.
+// The backend's main window or box with this exact title, or null.
 void* FindWindowTitled(const char* title);
 // A press and release of the left button at a client point, as the system posts them.
 void PostClick(void* window, int x, int y);
