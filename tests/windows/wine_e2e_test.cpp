@@ -123,7 +123,7 @@ TEST_F(WindowsGame, TheWindowShowsTheIconFromTheExecutable) {
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(WindowsGame, APressAndAnArrowKeyEachMoveATileIntoTheBlank) {
+TEST_F(WindowsGame, APressAnArrowAndAKeypadArrowEachMoveATileIntoTheBlank) {
     Image before = h().Capture();
     int blank = BlankOf(h().Board(before));
     ASSERT_GE(blank, 0);
@@ -134,22 +134,30 @@ TEST_F(WindowsGame, APressAndAnArrowKeyEachMoveATileIntoTheBlank) {
     EXPECT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel); }))
         << "the clock did not start";
 
-    // The blank is now at `tile`; an arrow moves the tile beyond it towards it.
-    before = h().Capture();
+    // The blank is now at `tile`; an arrow moves the tile beyond it towards it, and so does an
+    // arrow of the keypad (Num Lock off).
     blank = tile;
     struct Arrow {
         const char* key;
         int dc, dr;
     };
-    for (const Arrow arrow : {Arrow{"Left", 1, 0}, Arrow{"Right", -1, 0}, Arrow{"Up", 0, 1}, Arrow{"Down", 0, -1}}) {
-        const int col = blank % 4 + arrow.dc, row = blank / 4 + arrow.dr;
-        if (col < 0 || col > 3 || row < 0 || row > 3) continue;
-        SCOPED_TRACE(arrow.key);
-        h().Key(h().main.id, arrow.key);
-        ExpectOnlySwapped(before, AfterChange(before), blank + arrow.dc + 4 * arrow.dr, blank);
-        return;
+    for (const char* prefix : {"", "KP_"}) {
+        bool moved = false;
+        for (const Arrow arrow : {Arrow{"Left", 1, 0}, Arrow{"Right", -1, 0}, Arrow{"Up", 0, 1}, Arrow{"Down", 0, -1}}) {
+            const int col = blank % 4 + arrow.dc, row = blank / 4 + arrow.dr;
+            if (col < 0 || col > 3 || row < 0 || row > 3) continue;
+            const std::string key = std::string(prefix) + arrow.key;
+            SCOPED_TRACE(key);
+            before = h().Capture();
+            h().Key(h().main.id, key);
+            const int from = blank + arrow.dc + 4 * arrow.dr;
+            ExpectOnlySwapped(before, AfterChange(before), from, blank);
+            blank = from;
+            moved = true;
+            break;
+        }
+        ASSERT_TRUE(moved) << "no arrow has a tile to move";
     }
-    FAIL() << "no arrow has a tile to move";
 }
 
 TEST_F(WindowsGame, SolvingTheBoardBringsTheCompletionBox) {
