@@ -1,46 +1,43 @@
-// Plays RIFF WAVE sounds on an SDL audio device that is opened on first use.
+// Plays RIFF WAVE sounds on an SDL audio device looked after by a thread of its own.
 #pragma once
 
-#include <cstddef>
+#include <chrono>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "platform/sdl/audio_session.h"
 
 namespace platform::sdl {
 
-// Asked of the device: signed 16-bit native-endian samples, which it must accept; it may
-// change the rate and the channel count.
-inline constexpr int kAudioRate = 44100;
-inline constexpr int kAudioChannels = 2;
+// SDL's default output device; the audio subsystem is up only while the device is open, so
+// that no driver thread (hot-plug polling included) runs while the game is silent.
+std::unique_ptr<AudioDevice> SdlAudioDevice();
 
+// Hands sounds to a thread that owns the device, so a sound server that is slow, hung or
+// gone never holds up the caller.
 class WavePlayer {
 public:
-    WavePlayer() = default;
+    explicit WavePlayer(std::unique_ptr<AudioDevice> device = SdlAudioDevice(),
+                        AudioTiming timing = {}, AudioSession::Clock clock = {});
+    // Waits a moment for the device to close; a thread stuck in the sound server is left
+    // behind (see Abandoned) rather than holding up the end of the program.
     ~WavePlayer();
     WavePlayer(const WavePlayer&) = delete;
     WavePlayer& operator=(const WavePlayer&) = delete;
 
-    // Replaces whatever is still queued with this sound. Without a device it does nothing.
+    // Replaces whatever plays or waits to play with this sound, and returns at once. The
+    // device opens with the first sound; without one, the sound is dropped.
     void Play(std::string_view name, std::span<const std::uint8_t> wave);
 
+    // Stops the thread, waiting at most `grace`. False when it is stuck in the sound server:
+    // it is then left to run, and SDL's audio must not be shut down under it.
+    bool Stop(std::chrono::milliseconds grace);
+
 private:
-    enum class State { Closed, Open, Failed };
-
-    bool EnsureOpen();
-    const std::vector<std::uint8_t>& Converted(std::string_view name,
-                                               std::span<const std::uint8_t> wave);
-
-    State state_ = State::Closed;
-    bool subsystem_ = false;
-    std::uint32_t device_ = 0;
-    std::uint16_t format_ = 0;
-    int channels_ = 0;
-    int rate_ = 0;
-    // Sounds are embedded resources, so their address identifies them for the whole run.
-    std::map<std::pair<const std::uint8_t*, std::size_t>, std::vector<std::uint8_t>> cache_;
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace platform::sdl

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -31,12 +32,16 @@ struct SurfaceFree {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 
-// Quits SDL last, after every window, cursor and device held beside it is gone.
+// Quits SDL last, after every window, cursor and device held beside it is gone; not at all
+// while a thread is still stuck inside SDL's audio, which the process's exit ends instead.
 struct SdlSession {
     SdlSession() = default;
-    ~SdlSession() { SDL_Quit(); }
+    ~SdlSession() {
+        if (!audioStuck) SDL_Quit();
+    }
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
+    bool audioStuck = false;
 };
 
 std::string OneLine(const char* text) {
@@ -106,17 +111,13 @@ std::optional<MouseButton> ButtonOf(Uint8 button) {
 
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform() {
-        if (const char* value = std::getenv("TAVRA_EXIT_AFTER_FIRST_FRAME")) {
-            exitAfterFirstFrame_ = *value && std::string_view(value) != "0";
-        }
-        openFailedEvent_ = SDL_RegisterEvents(1);
-    }
+    SdlPlatform() { openFailedEvent_ = SDL_RegisterEvents(1); }
 
     ~SdlPlatform() override {
         // Released in this order before the session quits SDL; the opener's watcher posts
         // SDL events, so it stops first.
         opener_.reset();
+        if (audio_ && !audio_->Stop(std::chrono::milliseconds(500))) session_.audioStuck = true;
         audio_.reset();
         SDL_SetCursor(SDL_GetDefaultCursor());
         arrow_.reset();
@@ -187,9 +188,7 @@ public:
                           surface->format->format, dest, surface->pitch);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         const SDL_Rect area{left, top, right - left, bottom - top};
-        if (SDL_UpdateWindowSurfaceRects(target, &area, 1) != 0) return;
-        // Start-up measurements end at the first frame on screen, before any teardown.
-        if (exitAfterFirstFrame_) std::_Exit(0);
+        SDL_UpdateWindowSurfaceRects(target, &area, 1);
     }
 
     void SetCursor(WindowId, Cursor cursor) override {
@@ -367,7 +366,6 @@ private:
     std::unique_ptr<sdl::WavePlayer> audio_;
     std::unique_ptr<DesktopOpener> opener_;
     Uint32 openFailedEvent_ = static_cast<Uint32>(-1);
-    bool exitAfterFirstFrame_ = false;
 };
 
 }  // namespace

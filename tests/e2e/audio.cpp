@@ -1,5 +1,10 @@
-// Reading WAVE lengths through the game's own parser, and the disk audio driver's output.
+// Reading WAVE lengths through the game's own parser, and keeping the disk audio driver's output.
 #include "audio.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <span>
@@ -20,12 +25,46 @@ double WaveSeconds(const std::filesystem::path& path) {
     return static_cast<double>(info->frames) / info->sampleRate;
 }
 
-std::string AudioFile::Data() const { return ReadFile(path); }
+AudioFile::~AudioFile() {
+    if (!reader_.joinable()) return;
+    stopping_ = true;
+    reader_.join();
+}
+
+bool AudioFile::Start(const std::filesystem::path& at) {
+    path_ = at;
+    if (mkfifo(path_.c_str(), 0600) != 0) return false;
+    const int in = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    // Our own write end keeps the pipe from ending between two of the game's opens.
+    const int keep = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (in < 0 || keep < 0) {
+        if (in >= 0) close(in);
+        return false;
+    }
+    reader_ = std::thread([this, in, keep] {
+        char buffer[16384];
+        while (!stopping_) {
+            pollfd ready{in, POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0) continue;
+            const ssize_t n = read(in, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            std::lock_guard lock(mutex_);
+            data_.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(in);
+        close(keep);
+    });
+    return true;
+}
+
+std::string AudioFile::Data() const {
+    std::lock_guard lock(mutex_);
+    return data_.substr(0, data_.size() / kFrame * kFrame);
+}
 
 std::size_t AudioFile::Size() const {
-    std::error_code ignored;
-    const auto size = std::filesystem::file_size(path, ignored);
-    return ignored ? 0 : static_cast<std::size_t>(size) / kFrame * kFrame;
+    std::lock_guard lock(mutex_);
+    return data_.size() / kFrame * kFrame;
 }
 
 std::size_t AudioFile::Bytes(double seconds) {
@@ -55,7 +94,7 @@ std::optional<std::size_t> AudioFile::QuietSize(double seconds) const {
     test_support::Eventually([&] {
         const std::string d = Data();
         if (d.size() < quiet || Sounding(d, d.size() - quiet) != 0) return false;
-        size = d.size() / kFrame * kFrame;
+        size = d.size();
         return true;
     });
     return size;

@@ -47,7 +47,10 @@ Harness::Harness(GameOptions options) {
     fakeBin = dir_.path() / "bin";
     fs::create_directories(fakeBin);
     openerLog = dir_.path() / "opener.log";
-    audio.path = dir_.path() / "audio.raw";
+    if (!audio.Start(dir_.path() / "audio.raw")) {
+        problem = "cannot make the audio pipe";
+        return;
+    }
     InstallOpener(0);
     const std::string path =
         options.onlyOpenerOnPath ? fakeBin.string() : fakeBin.string() + ":" + Setting("PATH");
@@ -55,8 +58,7 @@ Harness::Harness(GameOptions options) {
     env = WithVariable(env, "PATH", path);
     env = WithVariable(env, "SDL_VIDEODRIVER", "x11");
     env = WithVariable(env, "SDL_AUDIODRIVER", "disk");
-    env = WithVariable(env, "SDL_DISKAUDIOFILE", audio.path.string());
-    env = WithVariable(env, "TAVRA_EXIT_AFTER_FIRST_FRAME", std::nullopt);
+    env = WithVariable(env, "SDL_DISKAUDIOFILE", audio.Path().string());
     stderrFile = dir_.path() / "stderr.txt";
     gamePid = test_support::Spawn({game_.string()}, env, "/dev/null", stderrFile.string());
     if (gamePid == 0) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -92,10 +96,25 @@ TEST_F(DummyVideoTest, CountsLocalTimeInDaysSince1899) {
 TEST_F(DummyVideoTest, GoesOnSilentlyWithoutASoundDevice) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     const std::vector<std::uint8_t> notEvenAWave = {'R', 'I', 'F', 'F'};
-    ::testing::internal::CaptureStderr();
-    for (int i = 0; i < 3; ++i) platform_->PlayWave("Click", notEvenAWave);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    // The sounds are tried on the player's thread: its complaint is awaited in a file.
+    test_support::TempDir temp;
+    const auto log = temp.path() / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    platform_->PlayWave("Click", notEvenAWave);
+    const bool said = test_support::Eventually([&] { return !test_support::ReadFile(log).empty(); });
+    for (int i = 0; i < 2; ++i) platform_->PlayWave("Click", notEvenAWave);
+    platform_.reset();  // ends the player's thread
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    const std::string text = test_support::ReadFile(log);
+    EXPECT_TRUE(said);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 }  // namespace
