@@ -108,6 +108,7 @@ bool TApplication::Step(bool block) {
             failed();
         }
     }
+    if (Terminated()) return false;  // ended meanwhile: no more waiting
     FireDueTimers();
     RepaintAll();
     std::optional<std::uint64_t> deadline = NextTimerDue();

@@ -3,12 +3,15 @@
 
 #include <SDL.h>
 
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 #include "platform/desktop_opener.h"
@@ -50,15 +53,21 @@ std::string OneLine(const char* text) {
     return line;
 }
 
-// Virtual-key numbers as the game's handlers know them; 0 for keys they never see.
-int VirtualKey(SDL_Keycode key) {
+// Virtual-key numbers as the game's handlers know them; 0 for keys they never see. The keypad
+// gives digits with Num Lock on and, as on the desktop the game comes from, the keys printed
+// under them with it off (arrows, Home, End, ...).
+int VirtualKey(SDL_Keycode key, Uint16 mod) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
     if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
+    if ((mod & KMOD_NUM) != 0) {
+        if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
+        if (key == SDLK_KP_0) return 96;
+    }
     switch (key) {
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return 9;
+    case SDLK_KP_5: return 12;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return 13;
     case SDLK_LSHIFT:
@@ -69,17 +78,25 @@ int VirtualKey(SDL_Keycode key) {
     case SDLK_RALT: return 18;
     case SDLK_ESCAPE: return 27;
     case SDLK_SPACE: return 32;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
-    case SDLK_INSERT: return 45;
+    case SDLK_PAGEUP:
+    case SDLK_KP_9: return 33;
+    case SDLK_PAGEDOWN:
+    case SDLK_KP_3: return 34;
+    case SDLK_END:
+    case SDLK_KP_1: return 35;
+    case SDLK_HOME:
+    case SDLK_KP_7: return 36;
+    case SDLK_LEFT:
+    case SDLK_KP_4: return 37;
+    case SDLK_UP:
+    case SDLK_KP_8: return 38;
+    case SDLK_RIGHT:
+    case SDLK_KP_6: return 39;
+    case SDLK_DOWN:
+    case SDLK_KP_2: return 40;
+    case SDLK_INSERT:
+    case SDLK_KP_0: return 45;
     case SDLK_DELETE: return 46;
-    case SDLK_KP_0: return 96;
     default: return 0;
     }
 }
@@ -156,6 +173,7 @@ public:
 
         const WindowId id = nextId_++;
         bySdlId_[SDL_GetWindowID(window.get())] = id;
+        if (const unsigned long xid = sdl::X11Window(window.get())) byX11Id_[xid] = id;
         windows_[id] = std::move(window);
         if (!dialog) mainWindow_ = id;
         return id;
@@ -165,6 +183,7 @@ public:
         auto found = windows_.find(window);
         if (found == windows_.end()) return;
         bySdlId_.erase(SDL_GetWindowID(found->second.get()));
+        std::erase_if(byX11Id_, [window](const auto& entry) { return entry.second == window; });
         windows_.erase(found);
         if (window == mainWindow_) mainWindow_ = 0;
     }
@@ -288,6 +307,16 @@ private:
         case SDL_QUIT:  // signals and session end
             out.type = EventType::Quit;
             return out;
+        case SDL_SYSWMEVENT: {
+            // Another client destroyed one of our windows: without its main window the program
+            // ends; a box that is gone counts as closed.
+            const auto found = byX11Id_.find(sdl::DestroyedX11Window(in));
+            if (found == byX11Id_.end()) return std::nullopt;
+            out.window = found->second;
+            out.type = found->second == mainWindow_ ? EventType::Quit : EventType::CloseRequest;
+            if (out.type == EventType::Quit) out.window = 0;
+            return out;
+        }
         case SDL_WINDOWEVENT: {
             auto window = Known(in.window.windowID);
             if (!window) return std::nullopt;
@@ -343,7 +372,7 @@ private:
         }
         case SDL_KEYDOWN: {
             auto window = Known(in.key.windowID);
-            const int key = VirtualKey(in.key.keysym.sym);
+            const int key = VirtualKey(in.key.keysym.sym, in.key.keysym.mod);
             if (!window || key == 0) return std::nullopt;
             out.type = EventType::KeyDown;
             out.window = *window;
@@ -358,6 +387,7 @@ private:
     SdlSession session_;  // first member: destroyed last
     std::map<WindowId, WindowHandle> windows_;
     std::map<Uint32, WindowId> bySdlId_;
+    std::map<unsigned long, WindowId> byX11Id_;
     WindowId nextId_ = 1;
     WindowId mainWindow_ = 0;
     Uint32 heldButtons_ = 0;
@@ -367,6 +397,49 @@ private:
     std::unique_ptr<DesktopOpener> opener_;
     Uint32 openFailedEvent_ = static_cast<Uint32>(-1);
 };
+
+}  // namespace
+
+namespace {
+
+// While SDL connects to the display a quit signal ends the program at once: nothing is there
+// to save yet, and a server that never answers would otherwise hold it for good.
+void QuitWhileConnecting(int) { _exit(0); }
+
+// Handles SIGINT and SIGTERM with QuitWhileConnecting while alive, then puts back SDL's own
+// handlers, which turn them into SDL_QUIT once the event loop runs.
+class QuitSignalsWhileConnecting {
+public:
+    QuitSignalsWhileConnecting() {
+        struct sigaction quit {};
+        quit.sa_handler = QuitWhileConnecting;
+        sigemptyset(&quit.sa_mask);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &quit, &saved_[i]);
+    }
+    ~QuitSignalsWhileConnecting() {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+    QuitSignalsWhileConnecting(const QuitSignalsWhileConnecting&) = delete;
+    QuitSignalsWhileConnecting& operator=(const QuitSignalsWhileConnecting&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM};
+    struct sigaction saved_[std::size(kSignals)] {};
+};
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The displays the environment names, as a player would look for them in a message.
+std::string NamedDisplays() {
+    std::string named;
+    if (IsSet("WAYLAND_DISPLAY")) named = std::string("the Wayland display \"") + std::getenv("WAYLAND_DISPLAY") + "\"";
+    if (IsSet("DISPLAY"))
+        named += (named.empty() ? "" : " or ") + std::string("the X display \"") + std::getenv("DISPLAY") + "\"";
+    return named.empty() ? "the display" : named;
+}
 
 }  // namespace
 
@@ -380,18 +453,31 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // A click that activates a window is also a click in it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
     // Without any display to talk to, say so in one line before SDL's drivers try each their
     // own way (and print their own complaints).
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
         error = "cannot open the display: no X11 or Wayland display (is DISPLAY set?)";
         return nullptr;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = "cannot open the display: " + OneLine(SDL_GetError());
+    // With no Wayland display named, only X11 is tried: Wayland's library would print its own
+    // complaint about a display nobody asked for.
+    if (!IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // Set before SDL connects, so that SDL hands errors on to it and puts it back when it
+    // disconnects: the errors of the last requests arrive then.
+    sdl::TolerateLateWindowErrors();
+    // SDL sets its quit-signal handlers with the event loop, before it connects to the display.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        error = "cannot start SDL: " + OneLine(SDL_GetError());
+        SDL_Quit();
+        return nullptr;
+    }
+    int connected;
+    {
+        QuitSignalsWhileConnecting quitAtOnce;
+        connected = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (connected != 0) {
+        error = "cannot open " + NamedDisplays() + ": " + OneLine(SDL_GetError());
         SDL_Quit();
         return nullptr;
     }
@@ -401,11 +487,20 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") &&
         (requested == nullptr || std::string_view(requested).find(driver) == std::string_view::npos)) {
-        error = "cannot open the display: no X11 or Wayland display (is DISPLAY set?)";
+        error = "cannot open " + NamedDisplays() + ": no X11 or Wayland display answered";
         SDL_Quit();
         return nullptr;
     }
-    if (driver == "x11") sdl::TolerateLateWindowErrors();
+    // A server with a colour map (8-bit PseudoColor) gives windows no surface SDL can fill: the
+    // window would stay black.
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_ISPIXELFORMAT_INDEXED(mode.format) ||
+        SDL_BITSPERPIXEL(mode.format) < 15) {
+        error = "cannot draw on " + NamedDisplays() + ": it offers no true-colour visual of 15 bits per pixel or more";
+        SDL_Quit();
+        return nullptr;
+    }
+    if (driver == "x11") sdl::WatchWindowDestruction();
     return std::make_unique<SdlPlatform>();
 }
 

@@ -1,9 +1,9 @@
-// The X error filter: SDL sends wake-up messages to a window from a second connection, which
-// can reach the server just after the window was destroyed; Xlib's default answer is exit(1).
+// The X error filter and the watch on destroyed windows, through SDL's window-system events.
 #include "platform/sdl/x11_errors.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 
 namespace platform::sdl {
 namespace {
@@ -11,8 +11,18 @@ namespace {
 XErrorHandler g_previous = nullptr;
 
 int FilterErrors(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    // Xlib's own answer to any error is to end the program; a window that vanished is no
+    // reason to.
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
     return g_previous != nullptr ? g_previous(display, error) : 0;
+}
+
+// Runs on the thread that pumps SDL's events, for every event before it is queued.
+int KeepOnlyDestruction(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    return message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+           message->msg.x11.event.type == DestroyNotify;
 }
 
 }  // namespace
@@ -23,6 +33,25 @@ void TolerateLateWindowErrors() {
         return true;
     }();
     (void)installed;
+}
+
+void WatchWindowDestruction() {
+    SDL_SetEventFilter(KeepOnlyDestruction, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+unsigned long X11Window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
+unsigned long DestroyedX11Window(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11 || event.syswm.msg->msg.x11.event.type != DestroyNotify)
+        return 0;
+    return event.syswm.msg->msg.x11.event.xdestroywindow.window;
 }
 
 }  // namespace platform::sdl

@@ -139,7 +139,8 @@ TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
 
     Output("xdotool windowfocus --sync " + window + " mousemove --sync --window " + window +
         " 100 50 click --repeat 2 --delay 120 1 click 3 key Left Up Right Down Return KP_Enter "
-        "Escape space Tab a z 0 9 shift+b ctrl+c mousemove --sync 1 1");
+        "Escape space Tab a z 0 9 shift+b ctrl+c KP_Left KP_Up KP_Right KP_Down Num_Lock KP_Left KP_Up "
+        "Num_Lock mousemove --sync 1 1");
 
     std::vector<platform::Event> events;
     const std::uint64_t giveUp = platform_->MonotonicMs() + 20000;
@@ -163,8 +164,9 @@ TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
         movedThere |= event.type == EventType::MouseMove && event.x == 100 && event.y == 50;
     }
     EXPECT_TRUE(movedThere);
+    // The keypad's arrows act as arrows with Num Lock off, and give digits with it on.
     EXPECT_EQ(keys, (std::vector<int>{37, 38, 39, 40, 13, 13, 27, 32, 9, 'A', 'Z', '0', '9', 16, 'B',
-                                      17, 'C'}));
+                                      17, 'C', 37, 38, 39, 40, 100, 104}));
 
     struct Expected {
         EventType type;
@@ -190,5 +192,41 @@ TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
         EXPECT_EQ(buttons[i].y, 50);
     }
 }
+
+struct RefusedDisplay {
+    const char* name;
+    int depth;           // bits per pixel of the server's screen; 0: a display where no server listens
+    const char* said;    // what the one line says after the display's name
+};
+
+class RefusedDisplayTest : public ::testing::TestWithParam<RefusedDisplay> {};
+
+// A display the game cannot use gets one line naming it, and nothing else on stderr.
+TEST_P(RefusedDisplayTest, IsNamedInOneLine) {
+    if (!test_support::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    SavedVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+    std::unique_ptr<test_support::Xvfb> server;
+    std::string name = ":65000";
+    if (GetParam().depth != 0) {
+        server = std::make_unique<test_support::Xvfb>(800, 600, GetParam().depth);
+        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+        name = server->display();
+    }
+    setenv("DISPLAY", name.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::CreateSdlPlatform(error), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(error.rfind(std::string(GetParam().said) + " the X display \"" + name + "\"", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, RefusedDisplayTest,
+    ::testing::Values(RefusedDisplay{"NoServer", 0, "cannot open"},
+                      RefusedDisplay{"EightBitColourMap", 8, "cannot draw on"}),
+    [](const ::testing::TestParamInfo<RefusedDisplay>& p) { return std::string(p.param.name); });
 
 }  // namespace

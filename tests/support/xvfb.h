@@ -9,9 +9,10 @@ namespace test_support {
 
 class Xvfb {
 public:
-    // Starts Xvfb with one screen of this size and waits until it accepts clients; display()
-    // is empty when it did not start. Programs shown on it are to be ended first.
-    Xvfb(int width, int height);
+    // Starts Xvfb with one screen of this size and depth (bits per pixel) and waits until it
+    // accepts clients; display() is empty when it did not start. Programs shown on it are to be
+    // ended first.
+    Xvfb(int width, int height, int depth = 24);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;

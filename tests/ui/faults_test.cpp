@@ -162,4 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"ReportedWhileABoxIsOpen", false, true}),
     [](const ::testing::TestParamInfo<OpenCase>& p) { return std::string(p.param.name); });
 
+TEST_F(UiTest, AQuitWhileALateFailureShowsItsBoxEndsTheRunAtOnce) {
+    form->Show();
+    platform.autoDismissDialogs = false;
+    platform.PushCall([] { ShellOpen("https://example.test/", [] { ShowMessage("Failed"); }); });
+    platform.Push({EventType::OpenFailed, 0});
+    platform.PushCall([this] { ASSERT_NE(platform.OpenDialog(), 0); });
+    platform.Push({EventType::Quit, 0});
+    platform.PushAdvance(100000);  // never reached: nothing waits once the quit is handled
+    app->Run();
+    EXPECT_TRUE(app->Terminated());
+    EXPECT_FALSE(platform.ScriptEmpty());
+    EXPECT_EQ(platform.MonotonicMs(), 1000u);
+}
+
 }  // namespace
