@@ -4,6 +4,10 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "window_probe.h"
 
 namespace win32_testing {
@@ -16,6 +20,22 @@ struct Watch {
     BoxSeen seen;
 };
 Watch watch;
+
+// Under Wine every process shares the default desktop, and its windows are shown through the
+// display of whichever program first opened it, possibly a suite run without one or another
+// test's X server long gone. A desktop of this program's own is opened on its own display.
+class OwnDesktop : public ::testing::Environment {
+public:
+    void SetUp() override {
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return;  // the system's desktop is the user's
+        const std::string name = "tavra-test-" + std::to_string(GetCurrentProcessId());
+        HDESK desktop = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        ASSERT_NE(desktop, nullptr) << "error " << GetLastError();
+        ASSERT_TRUE(SetThreadDesktop(desktop)) << "error " << GetLastError();
+    }
+};
+[[maybe_unused]] const ::testing::Environment* const ownDesktop = ::testing::AddGlobalTestEnvironment(new OwnDesktop);
 
 void CALLBACK Inspect(HWND, UINT, UINT_PTR timer, DWORD) {
     ++watch.ticks;

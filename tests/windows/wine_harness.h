@@ -83,7 +83,11 @@ public:
             return !main.id.empty();
         }, 90);
         if (main.id.empty()) {
-            problem = "the game's window did not appear; stderr: " + ReadFile(stderrFile);
+            // Wine shows every program's windows through the display of the program that opened
+            // the prefix's desktop first; a suite without a display running meanwhile hides them.
+            problem = "the game's window did not appear (a Wine program without a display running in the same "
+                      "prefix keeps the desktop from this server: give the suite a prefix of its own); stderr: " +
+                      ReadFile(stderrFile);
             return;
         }
         client = ClientOf(main);
