@@ -67,6 +67,8 @@ public:
         env_ = WithVariable(CurrentEnv(), "DISPLAY", display);
         env_ = WithVariable(env_, "WINEPREFIX", prefix);
         env_ = WithVariable(env_, "WINEDEBUG", "-all");
+        // A new prefix would offer to fetch .NET and HTML engines the game never uses.
+        env_ = WithVariable(env_, "WINEDLLOVERRIDES", "mscoree,mshtml=");
         // Wine hands web addresses to winebrowser, which runs xdg-open from PATH.
         env_ = WithVariable(env_, "PATH", fakeBin.string() + ":" + Setting("PATH"));
         PreparePrefix(prefix);
@@ -85,8 +87,8 @@ public:
         if (main.id.empty()) {
             // Wine shows every program's windows through the display of the program that opened
             // the prefix's desktop first; a suite without a display running meanwhile hides them.
-            problem = "the game's window did not appear (a Wine program without a display running in the same "
-                      "prefix keeps the desktop from this server: give the suite a prefix of its own); stderr: " +
+            problem = "the game's window did not appear (did a Wine program without a display open this "
+                      "prefix's desktop first? give the suite a prefix of its own); stderr: " +
                       ReadFile(stderrFile);
             return;
         }
