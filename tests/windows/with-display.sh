@@ -5,10 +5,10 @@ set -u
 . "$(dirname "$0")/../../tools/xvfb.sh"
 wine=$1
 shift
-# With no window manager on the server, Wine would wait two seconds at every window it hides
-# for a manager to confirm; windows it places itself need no such wait.
 # A new prefix would offer to fetch .NET and HTML engines the tests never use.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# With no window manager on the server, Wine would wait two seconds at every window it hides
+# for a manager to confirm; windows it places itself need no such wait.
 prefix=${WINEPREFIX:-$HOME/.wine}
 if ! grep -qs '"Managed"="N"' "$prefix/user.reg"; then
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
