@@ -8,7 +8,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
 #include <map>
 #include <vector>
@@ -121,10 +120,7 @@ unsigned MouseShift(WPARAM keys) {
 
 class Win32Platform final : public Platform {
 public:
-    explicit Win32Platform(HINSTANCE instance) : instance_(instance) {
-        if (const char* value = std::getenv("TAVRA_EXIT_AFTER_FIRST_FRAME"))
-            exitAfterFirstFrame_ = *value && std::string_view(value) != "0";
-    }
+    explicit Win32Platform(HINSTANCE instance) : instance_(instance) {}
 
     ~Win32Platform() override {
         while (!windows_.empty()) DestroyWindow(windows_.rbegin()->first);
@@ -202,11 +198,6 @@ public:
         if (HDC dc = GetDC(win->hwnd)) {
             Blit(*win, dc, left, top, right, bottom);
             ReleaseDC(win->hwnd, dc);
-        }
-        // Start-up measurements end at the first frame on screen.
-        if (exitAfterFirstFrame_) {
-            GdiFlush();
-            std::_Exit(0);
         }
     }
 
@@ -453,7 +444,6 @@ private:
     std::map<WindowId, std::unique_ptr<Win>> windows_;
     std::deque<Event> pending_;  // filled by the window procedure, also inside the system's modal loops
     WindowId nextId_ = 1;
-    bool exitAfterFirstFrame_ = false;
 };
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
