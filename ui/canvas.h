@@ -42,8 +42,7 @@ public:
     // Straight lines as a pen draws them: the end point is left out.
     void HLine(int x1, int x2, int y, TColor c);
     void VLine(int x, int y1, int y2, TColor c);
-    // Nearest-neighbour scaling to `dest`; `transparent` (if set) skips pixels of that colour,
-    // and pixels with zero alpha are always skipped.
+    // Nearest-neighbour scaling to `dest`; pixels with zero alpha are skipped.
     void StretchDraw(const TRect& dest, const media::Image& picture);
     void DrawTransparent(int x, int y, const media::Image& picture, TColor transparent);
     // Blends a coverage mask (0..255) in `color`.
