@@ -61,35 +61,103 @@ INSTANTIATE_TEST_SUITE_P(
 struct MatchingCase {
     const char* name;
     int x, y;
+    int moves;                        // MoveCount afterwards
+    std::vector<std::string> sounds;  // played by the press
     bool completes;
 };
 
 class MatchingStartTest : public GameTest, public ::testing::WithParamInterface<MatchingCase> {};
 
-TEST_P(MatchingStartTest, AnAlreadyMatchingBoardCompletesOnAnyPressWithNoMoves) {
+// With kPairsInOrder the blank (colour 1) is in cell 14; cell 15 holds a tile of its colour,
+// cell 10 one of colour 5.
+TEST_P(MatchingStartTest, AnAlreadyMatchingBoardIsTestedAfterThePressMovesOrNot) {
     const MatchingCase& c = GetParam();
     StartGame(testing_support::kMatchingFromStart, kPairsInOrder);
     ASSERT_TRUE(form->IsSolved());
     ASSERT_TRUE(form->GameActive);
     Press(c.x, c.y);
-    EXPECT_EQ(form->MoveCount, 0);
+    EXPECT_EQ(form->MoveCount, c.moves);
     EXPECT_EQ(form->GameActive, !c.completes);
+    EXPECT_EQ(SoundNames(), c.sounds);
     if (c.completes) {
-        EXPECT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", "DONE"}));
         ASSERT_EQ(platform.dialogs.size(), 1u);
-        EXPECT_EQ(platform.dialogs[0].text, "Tavra completed in 00:00 mins and 0 moves. Well Done!");
+        EXPECT_EQ(platform.dialogs[0].text, "Tavra completed in 00:00 mins and " +
+                                                std::to_string(c.moves) + " moves. Well Done!");
     } else {
-        EXPECT_TRUE(platform.sounds.empty());
         EXPECT_TRUE(platform.dialogs.empty());
     }
 }
 
+const std::vector<std::string> kKnock{"MOVE"}, kEnding{"MOVE", "DONE"};
+
 INSTANTIATE_TEST_SUITE_P(
     Presses, MatchingStartTest,
-    ::testing::Values(MatchingCase{"PatternTile", 664, 142, true},
-                      MatchingCase{"TileFarFromTheBlank", 72, 72, true},
-                      MatchingCase{"BlanksCell", kBoard.Left(14) + 70, kBoard.Top(14) + 70, false}),
+    ::testing::Values(
+        MatchingCase{"PatternTile", 664, 142, 0, kEnding, true},
+        MatchingCase{"TileFarFromTheBlank", 72, 72, 0, kEnding, true},
+        MatchingCase{"BlanksCell", kBoard.Left(14) + 70, kBoard.Top(14) + 70, 0, {}, false},
+        MatchingCase{"NeighbourOfTheBlanksColour", kBoard.Left(15) + 70, kBoard.Top(15) + 70, 1,
+                     kEnding, true},
+        MatchingCase{"NeighbourOfAnotherColour", kBoard.Left(10) + 70, kBoard.Top(10) + 70, 1,
+                     kKnock, false}),
     [](const ::testing::TestParamInfo<MatchingCase>& p) { return std::string(p.param.name); });
+
+TEST_F(GameTest, DrawsOfOneColourMatchEveryArrangementSoTheFirstPressCompletes) {
+    StartGame(testing_support::Colours{}, testing_support::BlankInto(5));
+    ASSERT_TRUE(form->IsSolved());
+    PressCell(4);
+    EXPECT_EQ(BlankCell(), 4) << "the press moved its tile first";
+    EXPECT_EQ(form->MoveCount, 1);
+    EXPECT_FALSE(form->GameActive);
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0].text, "Tavra completed in 00:00 mins and 1 moves. Well Done!");
+}
+
+TEST_F(GameTest, AfterMoreThanAnHourTheMessageShowsMinutesAndSecondsWithinTheHour) {
+    StartGame(testing_support::kOneMoveFromDone, kPairsInOrder);
+    PressCell(10);
+    platform.SetDateTime(platform.LocalDateTime() + 62 * kMinute);
+    Wait(1000);
+    ASSERT_EQ(form->DisplayTime->Caption, "02:01");
+    PressCell(14);
+    PressCell(15);
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0].text, "Tavra completed in 02:01 mins and 3 moves. Well Done!");
+}
+
+// The chime starts and the clock stops before the box opens: inside the box's own loop the
+// chime is already playing and time passing there no longer shows.
+TEST_F(GameTest, TheChimeStartsAndTheClockStopsBeforeTheMessageOpens) {
+    StartGame(testing_support::kOneMoveFromDone, kPairsInOrder);
+    PressCell(10);
+    Wait(2000);
+    PressCell(14);
+    ASSERT_EQ(form->DisplayTime->Caption, "00:02");
+
+    platform.autoDismissDialogs = false;
+    platform.PushMouseDown(Main(), kBoard.Left(15) + 70, kBoard.Top(15) + 70);
+    platform.PushMouseUp(Main(), kBoard.Left(15) + 70, kBoard.Top(15) + 70);
+    bool boxOpen = false, clockRunning = true;
+    std::vector<std::string> heard;
+    std::string shownLater;
+    platform.PushCall([&] {
+        boxOpen = platform.OpenDialog() != 0;
+        heard = SoundNames();
+        clockRunning = form->Timer1->Enabled;
+    });
+    platform.PushAdvance(5000);
+    platform.PushCall([&] { shownLater = form->DisplayTime->Caption; });
+    platform.PushPressDialogOk();
+    app->ProcessMessages();
+
+    EXPECT_TRUE(boxOpen);
+    EXPECT_EQ(heard, (std::vector<std::string>{"MOVE", "MOVE", "MOVE", "DONE"}));
+    EXPECT_FALSE(clockRunning);
+    EXPECT_EQ(shownLater, "00:02");
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_LE(platform.sounds.back().atMs, platform.dialogs[0].openedAtMs);
+    EXPECT_EQ(platform.OpenDialog(), 0);
+}
 
 class AfterCompletionTest : public GameTest {
 protected:

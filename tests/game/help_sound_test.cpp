@@ -183,6 +183,18 @@ TEST_F(SfxTest, TheCheckBoxSwitchesTheLabelAndLeavesTheArrowsToTheBoard) {
     EXPECT_TRUE(form->SFX->Checked);
 }
 
+// The switch decides only about later sounds: turning it off while a knock plays leaves the
+// platform's player alone, so the knock plays out.
+TEST_F(SfxTest, SwitchingOffDuringASoundLeavesItPlaying) {
+    Key(ui::VK_RIGHT);
+    ASSERT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", "MOVE"}));
+    Click(kSfxX, kSfxY);
+    Wait(50);
+    Click(kSfxX, kSfxY);
+    EXPECT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", "MOVE"})) << "nothing played over it";
+    EXPECT_TRUE(form->SFX->Checked);
+}
+
 TEST_F(SfxTest, AnUnknownEffectPlaysTheDefaultSound) {
     form->PlaySfx("NOPE");
     ASSERT_EQ(platform.sounds.size(), 1u);

@@ -88,17 +88,16 @@ TEST_F(LayoutTest, DesignedControlsSitWhereTheyWereDesigned) {
     }
 }
 
-TEST_F(LayoutTest, WindowCaptionsColoursAndTimerAreAsDesigned) {
+// The window as the platform was asked for it, and the designed texts. Colours, bevels and the
+// timer show in what the player sees and when the clock ticks (paint and clock tests).
+TEST_F(LayoutTest, TheWindowAndItsCaptionsAreAsDesigned) {
     Start();
-    EXPECT_EQ(form->Caption, "Tavra");
-    EXPECT_EQ(form->ClientWidth, 761);
-    EXPECT_EQ(form->ClientHeight, 562);
-    EXPECT_EQ(form->Color, ui::RGB(64, 0, 64));
     const auto* window = platform.FindWindow(Main());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->spec.title, "Tavra");
     EXPECT_EQ(window->spec.width, 761);
     EXPECT_EQ(window->spec.height, 562);
+    EXPECT_EQ(window->spec.role, platform::WindowRole::Main);
 
     EXPECT_EQ(form->NewGameBtn->Caption, "New Game");
     EXPECT_EQ(form->SpeedButton1->Caption, "Close");
@@ -109,21 +108,6 @@ TEST_F(LayoutTest, WindowCaptionsColoursAndTimerAreAsDesigned) {
     EXPECT_EQ(form->Label4->Caption, "Time");
     EXPECT_EQ(form->Label9->Caption, "SFX     On");
     EXPECT_TRUE(form->SFX->Checked);
-
-    EXPECT_EQ(form->Bevel1->Shape, ui::TBevelShape::Frame);
-    EXPECT_EQ(form->Bevel1->Style, ui::TBevelStyle::Raised);
-    EXPECT_EQ(form->Bevel2->Shape, ui::TBevelShape::LeftLine);
-    EXPECT_EQ(form->Bevel2->Style, ui::TBevelStyle::Raised);
-
-    for (const ui::TPanel* counter : {form->DisplayTime, form->Panel2}) {
-        EXPECT_EQ(counter->BevelOuter, ui::TBevelCut::Lowered);
-        EXPECT_EQ(counter->Color, ui::RGB(64, 0, 64));
-        EXPECT_EQ(counter->Font.Color, ui::RGB(0, 255, 0));
-    }
-    EXPECT_EQ(form->Panel1->Color, ui::RGB(0, 64, 128));
-
-    EXPECT_EQ(form->Timer1->Interval, 1000);
-    EXPECT_FALSE(form->Timer1->Enabled);
 }
 
 TEST_F(LayoutTest, CellFormulasNumberEveryTilePlaceFromTopLeftByRows) {

@@ -1,6 +1,7 @@
 // What the player sees in the main window's frame: tiles, background, help panel, lines and counters.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/game_fixture.h"
 
@@ -94,6 +95,28 @@ TEST_F(PaintTest, TheHelpPanelCoversTheTilesBeneathIt) {
     ASSERT_TRUE(form->Panel1->Visible);
     EXPECT_EQ(Pixel(150, 300), ui::RGB(0, 64, 128));
     EXPECT_EQ(Pixel(400, 200), ui::RGB(0, 64, 128)) << "in cell 6, beside the title";
+}
+
+// The panel reaches over the separator up to x = 641, over the left parts of the lower
+// pattern frame, New Game, the sound caption, Moves and the move counter; it takes their presses.
+TEST_F(PaintTest, TheHelpPanelReachesIntoTheSidePanelUpToX641) {
+    const auto column = [this](int x) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 140; y < 461; ++y) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<std::uint32_t> edgeBefore = column(640), besideBefore = column(641);
+    const std::uint32_t counterBefore = Pixel(620, 455), clockBefore = Pixel(700, 455);
+    Click(606, 528);  // "?"
+    ASSERT_TRUE(form->Panel1->Visible);
+    for (int y : {200, 264, 300, 390, 430, 455}) EXPECT_EQ(Pixel(620, y), ui::RGB(0, 64, 128)) << y;
+    EXPECT_NE(column(640), edgeBefore) << "the panel's last column";
+    EXPECT_EQ(column(641), besideBefore) << "nothing right of the panel changes";
+    EXPECT_EQ(Pixel(700, 455), clockBefore) << "the clock is not covered";
+
+    Click(620, 455);  // on the move counter's left part, under the panel
+    EXPECT_FALSE(form->Panel1->Visible) << "the panel took the press";
+    EXPECT_EQ(Pixel(620, 455), counterBefore) << "the counter shows again";
 }
 
 TEST_F(PaintTest, TheSeparatorAndThePatternFrameAreEtchedLines) {

@@ -43,22 +43,29 @@ TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
         for (solver::Board b = board; moves < presses->size() && !solver::Matches(b, pattern); ++moves)
             solver::ApplyPress(b, (*presses)[moves]);
 
-        platform.sounds.clear();
         const std::size_t dialogsBefore = platform.dialogs.size();
-        std::size_t keyMoves = 0;
         for (std::size_t k = 0; k < moves; ++k) {
             const int cell = (*presses)[k];
+            const bool last = k + 1 == moves;
+            platform.sounds.clear();
             // Mouse and keys take turns, changing order from game to game.
             if ((k + static_cast<std::size_t>(game)) % 2 == 0) {
                 form->Image1MouseDown(TileAt(cell), ui::TMouseButton::Left, 0, 10, 10);
+                const std::vector<std::string> knock{"MOVE"}, ending{"MOVE", "DONE"};
+                EXPECT_EQ(SoundNames(), last ? ending : knock);
             } else {
                 int key = ArrowFor(cell, BlankCell());
                 form->FormKeyDown(form, key, 0);
-                ++keyMoves;
+                // The key presses the blank too, which knocks again, unless the move ended the
+                // game and left it idle.
+                EXPECT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", last ? "DONE" : "MOVE"}));
             }
         }
-        if (moves == 0)  // already matching: a press that moves nothing completes it
+        if (moves == 0) {  // already matching: a press that moves nothing completes it
+            platform.sounds.clear();
             form->Image1MouseDown(form->PatternTiles[0], ui::TMouseButton::Left, 0, 10, 10);
+            EXPECT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", "DONE"}));
+        }
 
         ASSERT_FALSE(form->GameActive);
         EXPECT_EQ(form->MoveCount, static_cast<int>(moves));
@@ -68,11 +75,6 @@ TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
         ASSERT_EQ(platform.dialogs.size(), dialogsBefore + 1);
         EXPECT_EQ(platform.dialogs.back().text,
                   "Tavra completed in 00:00 mins and " + std::to_string(moves) + " moves. Well Done!");
-        // A key also presses the blank, which sounds again, unless that move ended the game.
-        const bool keyEnded = moves > 0 && (moves - 1 + static_cast<std::size_t>(game)) % 2 == 1;
-        const std::size_t moveSounds = (moves == 0 ? 1 : moves) + keyMoves - (keyEnded ? 1 : 0);
-        ASSERT_EQ(platform.sounds.size(), moveSounds + 1);
-        EXPECT_EQ(platform.sounds.back().name, "DONE");
 
         form->NewGameBtn->Click();
         std::array<bool, 16> taken{};

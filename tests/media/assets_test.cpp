@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "assets/assets.h"
@@ -21,10 +22,29 @@ std::span<const std::uint8_t> Find(std::string_view type, std::string_view name)
     return {};
 }
 
-TEST(Assets, TableHoldsElevenNonEmptyFiles) {
-    const auto table = assets::ModuleResources();
-    EXPECT_EQ(table.size(), 11u);
-    for (const ui::Resource& r : table) EXPECT_GT(r.bytes.size(), 100u) << r.type << "/" << r.name;
+// Every file the game looks up by type and name is there, once, and reads with the decoder the
+// game uses for that type.
+TEST(Assets, EveryResourceTheGameLoadsIsThereOnceAndReadable) {
+    const struct {
+        const char* type;
+        const char* name;
+    } wanted[] = {{"JPEG", "redBlk"},  {"JPEG", "yellblk"},  {"JPEG", "grnBlk"},
+                  {"JPEG", "blublk"},  {"JPEG", "purpBlk"},  {"JPEG", "cyanBlk"},
+                  {"JPEG", "Image1"},  {"ICON", "MAINICON"}, {"BITMAP", "CloseGlyph"},
+                  {"WAVE", "MOVE"},    {"WAVE", "DONE"}};
+    for (const auto& w : wanted) {
+        SCOPED_TRACE(std::string(w.type) + "/" + w.name);
+        const auto table = assets::ModuleResources();
+        EXPECT_EQ(std::count_if(table.begin(), table.end(),
+                                [&](const ui::Resource& r) { return r.type == w.type && r.name == w.name; }),
+                  1);
+        const auto bytes = Find(w.type, w.name);
+        const std::string_view type = w.type;
+        if (type == "JPEG") EXPECT_TRUE(media::DecodeJpeg(bytes));
+        if (type == "ICON") EXPECT_TRUE(media::DecodeIco(bytes));
+        if (type == "BITMAP") EXPECT_TRUE(media::DecodeBmp(bytes));
+        if (type == "WAVE") EXPECT_TRUE(media::ParseWave(bytes));
+    }
 }
 
 // ---- Pictures
@@ -127,6 +147,63 @@ TEST(Assets, IconIs32SquareIn16ColoursWithTransparentGaps) {
                                            [](std::uint32_t p) { return (p >> 24) == 0; });
     EXPECT_GT(transparent, 0);
     EXPECT_LT(transparent, 32 * 32 / 4);
+}
+
+// The hue a player would name, from the strong channels of an opaque pixel.
+std::string HueOf(std::uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    const int top = std::max({r, g, b});
+    if (top - std::min({r, g, b}) < 16) return "grey";
+    const bool R = r > top / 2, G = g > top / 2, B = b > top / 2;
+    if (R && G && !B) return "yellow";
+    if (!R && G && B) return "cyan";
+    if (R && !G && B) return "purple";
+    if (R && !G && !B) return "red";
+    if (!R && G && !B) return "green";
+    if (!R && !G && B) return "blue";
+    return "other";
+}
+
+// Nine tiles of ten pixels, a pixel apart: blue, yellow, cyan / blue, green, yellow / red,
+// purple, purple, each with a grey centre lit on its upper and left side.
+TEST(Assets, IconShowsNineTilesInTheirOrderWithGreyCentres) {
+    const auto image = media::DecodeIco(Find("ICON", "MAINICON"));
+    ASSERT_TRUE(image);
+    const char* const order[3][3] = {
+        {"blue", "yellow", "cyan"}, {"blue", "green", "yellow"}, {"red", "purple", "purple"}};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            SCOPED_TRACE(std::to_string(row) + "," + std::to_string(col));
+            const int x = col * 11, y = row * 11;
+            EXPECT_EQ(HueOf(image->At(x + 1, y + 1)), order[row][col]);
+            EXPECT_EQ(HueOf(image->At(x + 8, y + 5)), order[row][col]);
+            const std::uint32_t centre = image->At(x + 5, y + 5), lit = image->At(x + 3, y + 5);
+            EXPECT_EQ(HueOf(centre), "grey");
+            EXPECT_EQ(HueOf(lit), "grey");
+            EXPECT_GT(lit & 0xFF, centre & 0xFF) << "the centre's upper-left edge is lighter";
+            EXPECT_EQ(image->At(x + 5, y + 5) >> 24, 0xFFu);
+        }
+    }
+    for (int gap : {10, 21}) EXPECT_EQ(image->At(gap, 5) >> 24, 0u) << "the gap at " << gap;
+}
+
+// A red square with a black border over a grey shadow two pixels down and right.
+TEST(Assets, CloseGlyphIsARedSquareWithABorderAndAShadow) {
+    const auto image = media::DecodeBmp(Find("BITMAP", "CloseGlyph"));
+    ASSERT_TRUE(image);
+    for (int i = 1; i <= 12; ++i) {
+        for (const auto& [x, y] : {std::pair{i, 1}, std::pair{i, 12}, std::pair{1, i}, std::pair{12, i}})
+            EXPECT_EQ(image->At(x, y) & 0xFFFFFF, 0x000000u) << "border at " << x << "," << y;
+    }
+    EXPECT_EQ(HueOf(image->At(7, 7)), "red");
+    for (const auto& [x, y] : {std::pair{13, 7}, std::pair{14, 14}, std::pair{7, 13}, std::pair{3, 14}}) {
+        const std::uint32_t shadow = image->At(x, y);
+        EXPECT_EQ(HueOf(shadow), "grey") << x << "," << y;
+        EXPECT_NE(shadow & 0xFFFFFF, 0x000000u) << "the shadow is not the border's black";
+    }
+    const std::uint32_t key = image->At(0, 15);
+    EXPECT_EQ(image->At(15, 0), key) << "beside the shadow's start, the key colour";
+    EXPECT_EQ(image->At(13, 1), key);
 }
 
 TEST(Assets, CloseGlyphIs16SquareIn16ColoursWithAKeyCorner) {
