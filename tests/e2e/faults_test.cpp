@@ -144,19 +144,12 @@ TEST(FrozenServer, AQuitSignalEndsTheGameStillConnecting) {
     const std::string game = Setting("TAVRA_GAME");
     ASSERT_FALSE(game.empty()) << "TAVRA_GAME is set by CTest";
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"}, CurrentEnv());
-    close(fds[1]);
-    std::string number;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    kill(server, SIGSTOP);
+    test_support::Xvfb server(1024, 768);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    kill(server.pid(), SIGSTOP);
 
     TempDir dir;
-    Env env = WithVariable(CurrentEnv(), "DISPLAY", ":" + number);
+    Env env = WithVariable(CurrentEnv(), "DISPLAY", server.display());
     env = WithVariable(env, "SDL_VIDEODRIVER", "x11");
     pid_t pid = Spawn({game}, env, "/dev/null", (dir.path() / "stderr.txt").string());
     ASSERT_NE(pid, 0);
@@ -165,9 +158,7 @@ TEST(FrozenServer, AQuitSignalEndsTheGameStillConnecting) {
     kill(pid, SIGTERM);
     const auto status = AwaitExit(pid, 10);
     if (!status) End(pid);
-    kill(server, SIGCONT);
-    pid_t xvfb = server;
-    End(xvfb);
+    kill(server.pid(), SIGCONT);
     ASSERT_TRUE(status) << "SIGTERM was ignored";
     EXPECT_EQ(*status, 0) << ReadFile(dir.path() / "stderr.txt");
 }

@@ -18,6 +18,7 @@ public:
     Xvfb& operator=(const Xvfb&) = delete;
 
     const std::string& display() const { return display_; }  // ":N"
+    pid_t pid() const { return pid_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
