@@ -126,6 +126,8 @@ public:
         while (!windows_.empty()) DestroyWindow(windows_.rbegin()->first);
         UnregisterClassW(kWindowClass, instance_);
         UnregisterClassW(kDialogClass, instance_);
+        if (pumpFiber_) DeleteFiber(pumpFiber_);
+        if (convertedThread_) ConvertFiberToThread();
     }
 
     WindowId OpenWindow(const WindowSpec& spec) override {
@@ -211,32 +213,20 @@ public:
             ::SetCursor(win->cursor);
     }
 
+    // The messages are pumped on a fiber of their own. When the system runs a modal loop of its
+    // own (a window moved by its caption, a menu), the window procedure switches back to the
+    // toolkit from inside it whenever an event or the deadline is due, so timers keep ticking
+    // and windows keep painting while the loop goes on, as they do for the system's own timers.
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
-        for (;;) {
-            if (!pending_.empty()) {
-                const Event event = pending_.front();
-                pending_.pop_front();
-                return event;
-            }
-            MSG message;
-            if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (message.message == WM_QUIT) {
-                    PushQuit();
-                    continue;
-                }
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-                continue;
-            }
-            DWORD timeout = INFINITE;
-            if (deadlineMs) {
-                const std::uint64_t now = MonotonicMs();
-                if (now >= *deadlineMs) return std::nullopt;
-                timeout = static_cast<DWORD>(std::min<std::uint64_t>(*deadlineMs - now, INFINITE - 1));
-            }
-            // Sleeps until input, a sent message or the deadline: an idle game never wakes.
-            MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (auto event = TakePending()) return event;
+        deadline_ = deadlineMs;
+        if (!StartPump()) {
+            Pump(false);  // no fibers: the same loop, blocked while a modal loop runs
+        } else {
+            pumping_ = true;
+            SwitchToFiber(pumpFiber_);
         }
+        return TakePending();
     }
 
     std::uint64_t MonotonicMs() override { return GetTickCount64(); }
@@ -332,6 +322,22 @@ public:
             if (message == WM_KEYDOWN) return 0;
             break;  // the system keeps Alt+F4 and its other Alt keys
         }
+        case WM_ENTERSIZEMOVE:
+        case WM_ENTERMENULOOP:
+            ++modalLoops_;
+            ArmModalTimer(win);
+            break;
+        case WM_EXITSIZEMOVE:
+        case WM_EXITMENULOOP:
+            modalLoops_ = std::max(modalLoops_ - 1, 0);
+            KillTimer(win.hwnd, kModalTimer);
+            break;
+        case WM_TIMER:
+            if (wParam != kModalTimer) break;
+            // Only while the toolkit waits: messages its own calls send are handled on its fiber.
+            if (modalLoops_ > 0 && pumping_ && (!pending_.empty() || DeadlinePassed())) ToToolkit();
+            if (modalLoops_ > 0) ArmModalTimer(win);
+            return 0;
         case WM_DPICHANGED: {
             win.scale = PixelScale(HIWORD(wParam));
             const SIZE outer = FittingSize(win.hwnd, win.width * win.scale, win.height * win.scale);
@@ -370,6 +376,69 @@ public:
     }
 
 private:
+    static constexpr UINT_PTR kModalTimer = 1;
+
+    std::optional<Event> TakePending() {
+        if (pending_.empty()) return std::nullopt;
+        const Event event = pending_.front();
+        pending_.pop_front();
+        return event;
+    }
+    bool DeadlinePassed() { return deadline_ && MonotonicMs() >= *deadline_; }
+
+    // Dispatches messages until an event is due, or none is left and the deadline has come. On
+    // the pump fiber it then hands control to the toolkit, and carries on from here when the
+    // toolkit waits again.
+    void Pump(bool onFiber) {
+        for (;;) {
+            MSG message;
+            if (pending_.empty() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT) {
+                    PushQuit();
+                } else {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+                continue;
+            }
+            if (!pending_.empty() || DeadlinePassed()) {
+                if (!onFiber) return;
+                ToToolkit();
+                continue;
+            }
+            DWORD timeout = INFINITE;
+            if (deadline_) {
+                const std::uint64_t now = MonotonicMs();
+                timeout = now >= *deadline_ ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(*deadline_ - now, INFINITE - 1));
+            }
+            // Sleeps until input, a sent message or the deadline: an idle game never wakes.
+            MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        }
+    }
+    void ToToolkit() {
+        pumping_ = false;
+        SwitchToFiber(toolkitFiber_);
+    }
+    static VOID CALLBACK PumpMain(LPVOID self) { static_cast<Win32Platform*>(self)->Pump(true); }
+
+    bool StartPump() {
+        if (pumpFiber_) return true;
+        // A thread that is a fiber already belongs to a scheme of someone else's: no fibers then.
+        if (IsThreadAFiber()) return false;
+        toolkitFiber_ = ConvertThreadToFiber(nullptr);
+        convertedThread_ = toolkitFiber_ != nullptr;
+        if (toolkitFiber_) pumpFiber_ = CreateFiber(0, PumpMain, this);
+        return pumpFiber_ != nullptr;
+    }
+
+    // Inside a modal loop only the system's timers run: one wakes the pump when the deadline
+    // comes, and often enough to pass on events that arrive meanwhile.
+    void ArmModalTimer(const Win& win) {
+        std::uint64_t wait = 50;
+        if (deadline_) wait = std::min<std::uint64_t>(wait, *deadline_ - std::min(MonotonicMs(), *deadline_));
+        SetTimer(win.hwnd, kModalTimer, static_cast<UINT>(std::max<std::uint64_t>(wait, USER_TIMER_MINIMUM)), nullptr);
+    }
+
     Win* Find(WindowId id) const {
         auto found = windows_.find(id);
         return found == windows_.end() ? nullptr : found->second.get();
@@ -444,6 +513,12 @@ private:
     std::map<WindowId, std::unique_ptr<Win>> windows_;
     std::deque<Event> pending_;  // filled by the window procedure, also inside the system's modal loops
     WindowId nextId_ = 1;
+    std::optional<std::uint64_t> deadline_;  // of the toolkit's current wait
+    LPVOID toolkitFiber_ = nullptr;
+    LPVOID pumpFiber_ = nullptr;  // pumps messages, also inside the system's modal loops
+    bool convertedThread_ = false;
+    bool pumping_ = false;  // the pump fiber runs: the toolkit waits in WaitEvent
+    int modalLoops_ = 0;
 };
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -344,6 +344,43 @@ TEST_F(Win32WindowTest, TheCursorSetForAWindowShowsOverItsClientArea) {
     EXPECT_EQ(GetCursor(), arrow);
 }
 
+// The system's move loop (a drag of the caption, or the keyboard's move) runs inside the
+// dispatch of one message; the toolkit's deadlines still come due while it runs.
+bool InMoveLoop() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMOVESIZE) != 0;
+}
+void CALLBACK EndMoveLoop(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (HWND moving = GetCapture()) PostMessageW(moving, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(Win32WindowTest, DeadlinesComeDueWhileTheSystemMovesTheWindow) {
+    const WindowId id = Open("Moving", 200, 150);
+    HWND hwnd = Find(L"Moving");
+    ASSERT_NE(hwnd, nullptr);
+    const std::vector<std::uint32_t> frame(200 * 150, 0x123456);
+    Drain();
+    PostMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE, 0);
+    // Escape ends the move in a while, also when the wait below would not come back by itself.
+    SetTimer(nullptr, 0, 1500, EndMoveLoop);
+    for (int tick = 0; tick < 3; ++tick) {
+        const std::uint64_t deadline = platform->MonotonicMs() + 100;
+        while (platform->WaitEvent(deadline)) {
+        }
+        EXPECT_GE(platform->MonotonicMs(), deadline);
+        ASSERT_TRUE(InMoveLoop()) << "tick " << tick << " came after the move had ended";
+        platform->Present(id, {frame.data(), 200, 150}, {0, 0, 200, 150});  // the toolkit paints meanwhile
+    }
+    // Once the move ends, the wait goes on as before.
+    while (InMoveLoop()) platform->WaitEvent(platform->MonotonicMs() + 50);
+    PostMessageW(hwnd, WM_KEYDOWN, VK_LEFT, 0);
+    auto event = Next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->key, 37);
+}
+
 TEST_F(Win32WindowTest, TheWaitEndsAtTheDeadlineAndNotBefore) {
     Open("Idle", 50, 50);
     Drain();

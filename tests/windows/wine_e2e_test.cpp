@@ -1,6 +1,8 @@
 // The Windows game under Wine, driven from outside: window, moves by press and arrow, a whole
 // game to the completion box, the help panel and its link, Close.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <map>
 
 #include "solver/solver.h"
@@ -158,6 +160,30 @@ TEST_F(WindowsGame, APressAnArrowAndAKeypadArrowEachMoveATileIntoTheBlank) {
         }
         ASSERT_TRUE(moved) << "no arrow has a tile to move";
     }
+}
+
+// Dragging the caption runs the system's move loop until the button is released; the game's
+// timer keeps ticking meanwhile, as the system's own timers do.
+TEST_F(WindowsGame, TheClockRunsOnWhileTheWindowIsDraggedByItsCaption) {
+    const Image before = h().Capture();
+    const int blank = BlankOf(h().Board(before));
+    ASSERT_GE(blank, 0);
+    h().Click({CellCentre(Neighbours(blank).front())});  // the clock runs from the first move
+    ASSERT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel); }))
+        << "the clock did not start";
+
+    const int x = h().client.x + 300, y = h().client.y - h().client.caption / 2;
+    h().Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "mousemove",
+              std::to_string(x + 6), std::to_string(y + 4)});
+    ASSERT_TRUE(h().Relocate());
+    // The window repaints where it went first; only a later change is the clock's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const Image held = h().Capture();
+    const bool ticked = Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(held, kTimePanel); }, 3);
+    h().Tool({"xdotool", "mouseup", "1"});
+    EXPECT_TRUE(ticked) << "the clock stood still while the caption was held";
+    ASSERT_TRUE(h().Relocate());
+    EXPECT_EQ(h().main.x, (h().rootWidth - h().main.width) / 2 + 6) << "the drag did not move the window";
 }
 
 TEST_F(WindowsGame, SolvingTheBoardBringsTheCompletionBox) {

@@ -113,6 +113,17 @@ public:
 
     bool Ready() const { return problem.empty(); }
 
+    // Finds the main window again after it was moved.
+    bool Relocate() {
+        for (const Window& w : Windows("Tavra"))
+            if (w.id == main.id) {
+                main = w;
+                client = ClientOf(w);
+                return true;
+            }
+        return false;
+    }
+
     Result Tool(const std::vector<std::string>& args) const {
         std::vector<std::string> limited{"timeout", "60"};
         limited.insert(limited.end(), args.begin(), args.end());
