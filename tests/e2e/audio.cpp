@@ -11,6 +11,7 @@
 
 #include "media/wave.h"
 #include "support/eventually.h"
+#include "screen.h"
 #include "support/files.h"
 
 namespace e2e {
@@ -91,12 +92,14 @@ double AudioFile::SoundingSpan(const std::string& data, std::size_t from) {
 std::optional<std::size_t> AudioFile::QuietSize(double seconds) const {
     std::optional<std::size_t> size;
     const std::size_t quiet = Bytes(seconds);
-    test_support::Eventually([&] {
-        const std::string d = Data();
-        if (d.size() < quiet || Sounding(d, d.size() - quiet) != 0) return false;
-        size = d.size();
-        return true;
-    });
+    test_support::Eventually(
+        [&] {
+            const std::string d = Data();
+            if (d.size() < quiet || Sounding(d, d.size() - quiet) != 0) return false;
+            size = d.size();
+            return true;
+        },
+        30, kPollMs);
     return size;
 }
 

@@ -16,7 +16,6 @@ using test_support::AwaitExit;
 using test_support::CurrentEnv;
 using test_support::End;
 using test_support::Env;
-using test_support::Eventually;
 using test_support::OnPath;
 using test_support::ReadFile;
 using test_support::Result;
@@ -24,5 +23,10 @@ using test_support::Run;
 using test_support::Spawn;
 using test_support::TempDir;
 using test_support::WithVariable;
+
+template <typename Condition>
+bool Eventually(Condition condition, int seconds = 30) {
+    return test_support::Eventually(condition, seconds, kPollMs);
+}
 
 }  // namespace e2e

@@ -13,7 +13,6 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 using test_support::CurrentEnv;
-using test_support::Eventually;
 using test_support::ReadFile;
 using test_support::WithVariable;
 
@@ -65,20 +64,24 @@ Harness::Harness(GameOptions options) {
         problem = "cannot start " + game_.string();
         return;
     }
-    Eventually([&] {
-        for (const Window& w : Windows("Tavra"))
-            if (w.width == kClientWidth && w.height == kClientHeight) main = w;
-        return !main.id.empty();
-    });
+    test_support::Eventually(
+        [&] {
+            for (const Window& w : Windows("Tavra"))
+                if (w.width == kClientWidth && w.height == kClientHeight) main = w;
+            return !main.id.empty();
+        },
+        30, kPollMs);
     if (main.id.empty()) {
         problem = "the game's window did not appear; stderr: " + ReadFile(stderrFile);
         return;
     }
     // The first frame is whole once the lime move counter shows.
-    if (!Eventually([&] {
-            const Image s = Capture();
-            return s.Valid() && Count(s, kMovesPanel, Rgb{0, 255, 0}) > 0;
-        })) {
+    if (!test_support::Eventually(
+            [&] {
+                const Image s = Capture();
+                return s.Valid() && Count(s, kMovesPanel, Rgb{0, 255, 0}) > 0;
+            },
+            30, kPollMs)) {
         problem = "the game never painted its window";
         return;
     }

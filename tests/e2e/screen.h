@@ -52,6 +52,10 @@ inline constexpr Rgb kCream{255, 251, 240};
 inline constexpr Rgb kPanelBlue{0, 64, 128};
 
 inline constexpr int kBlank = -1, kUnknown = -2;
+
+// How often the end-to-end tests look again: reading the screen is slow, and polling it less
+// often leaves the game under test the CPU.
+inline constexpr int kPollMs = 50;
 // Swatch files in the order of the game's colour numbers.
 inline constexpr std::array<const char*, 6> kSwatchNames = {"redBlk",  "blublk",  "grnBlk",
                                                              "yellblk", "purpBlk", "cyanBlk"};
