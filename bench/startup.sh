@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Start-up benchmark: time to the first frame and peak memory of the game beside a bare SDL
-# program, and the game's idle wake-ups, on a private Xvfb. Usage: bench/startup.sh BUILD_DIR
+# The performance bench: the game beside a bare C SDL window on a private Xvfb. Start-up to the
+# first presented frame and peak memory (both programs ended at that frame by a preloaded
+# library, timed from outside, taking turns), idle wake-ups of all threads in four states, the
+# sound device's life, instructions for a move and a repaint, binary size, files opened.
+# Usage: bench/startup.sh BUILD_DIR
 set -euo pipefail
 
 build=${1:?usage: bench/startup.sh BUILD_DIR}
 runs=${RUNS:-15}
-idle_seconds=${IDLE_SECONDS:-5}
+here=$(cd "$(dirname "$0")" && pwd)
 
-command -v Xvfb >/dev/null || { echo "startup: Xvfb is not installed" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "bench: Xvfb is not installed" >&2; exit 1; }
 
 work=$(mktemp -d)
-. "$(dirname "$0")/../tools/xvfb.sh"
+. "$here/../tools/xvfb.sh"
 cleanup() {
   stop_xvfb
   rm -rf "$work"
@@ -20,83 +23,76 @@ trap cleanup EXIT
 XVFB_SCREEN=1280x1024x24 start_xvfb || exit 1
 export SDL_VIDEODRIVER=x11
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# Microseconds from the start of one run to its first presented frame.
-first_frame_us() {
-  local start end
-  start=$(date +%s%N)
-  TAVRA_EXIT_AFTER_FIRST_FRAME=1 timeout 20 "$1" >/dev/null 2>&1 ||
-    { echo "startup: $1 did not exit after its first frame" >&2; return 1; }
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000 ))
-}
-
-# Median peak RSS in KiB over five runs, or n/a; separate runs, so that the wrapper's own
-# start-up is not in the times.
-peak_kib() {
-  local rss=()
-  [ -x /usr/bin/time ] || { echo n/a; return; }
-  for _ in $(seq 5); do
-    TAVRA_EXIT_AFTER_FIRST_FRAME=1 /usr/bin/time -f %M -o "$work/rss" timeout 20 "$1" >/dev/null 2>&1
-    rss+=("$(tail -n1 "$work/rss")")
-  done
-  printf '%s\n' "${rss[@]}" | median
-}
-
-ms_median() { median | awk '{ printf "%.1f", $1 / 1000 }'; }
-
-# Wake-ups per second of a program left alone: context switches of all its threads.
-switches() {
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
-}
-idle_wakeups() {
-  local program=$1 pid before after
-  "$program" >/dev/null 2>&1 &
-  pid=$!
-  sleep 2  # past start-up
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "exited"
-    return
-  fi
-  before=$(switches "$pid")
-  sleep "$idle_seconds"
-  after=$(switches "$pid")
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  awk -v d=$((after - before)) -v s="$idle_seconds" 'BEGIN { printf "%.1f", d / s }'
-}
-
 minimal="$build/bench/minimal_sdl"
 game="$build/tavra/tavra"
-[ -x "$minimal" ] || { echo "startup: $minimal is not built" >&2; exit 1; }
-
-echo "Start-up to the first frame on Xvfb $DISPLAY, median of $runs runs each, the two programs"
-echo "taking turns so that both see the same machine (peak RSS: median of 5)"
-programs=("$minimal")
-[ -x "$game" ] && programs+=("$game")
-for program in "${programs[@]}"; do first_frame_us "$program" >/dev/null || exit 1; done  # warm the page cache
-minimal_times=() game_times=()
-for _ in $(seq "$runs"); do
-  minimal_times+=("$(first_frame_us "$minimal")")
-  [ -x "$game" ] && game_times+=("$(first_frame_us "$game")")
+preload="$build/bench/libfirst_frame_exit.so"
+runner="$build/bench/run_to_first_frame"
+for file in "$minimal" "$game" "$preload" "$runner"; do
+  [ -e "$file" ] || { echo "bench: $file is not built" >&2; exit 1; }
 done
-minimal_ms=$(printf '%s\n' "${minimal_times[@]}" | ms_median)
-minimal_kib=$(peak_kib "$minimal")
-printf '  %-12s %8s ms  %8s KiB\n' minimal_sdl "$minimal_ms" "$minimal_kib"
 
-if [ ! -x "$game" ]; then
-  echo "  tavra        not built ($game): only the bare SDL program was measured"
-  exit 0
+# median and spread (lowest to highest) of a column of numbers
+stats() { sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s %s\n", m, v[1], v[NR] }'; }
+
+echo "== Start-up to the first presented frame on Xvfb $DISPLAY: $runs runs each, taking turns"
+for program in "$minimal" "$game"; do "$runner" "$preload" "$program" >/dev/null; done  # warm the page cache
+: >"$work/minimal" && : >"$work/game"
+for _ in $(seq "$runs"); do
+  "$runner" "$preload" "$minimal" >>"$work/minimal"
+  "$runner" "$preload" "$game" >>"$work/game"
+done
+read -r min_us min_lo min_hi < <(cut -d' ' -f1 "$work/minimal" | stats)
+read -r game_us game_lo game_hi < <(cut -d' ' -f1 "$work/game" | stats)
+read -r min_kib _ _ < <(cut -d' ' -f2 "$work/minimal" | stats)
+read -r game_kib _ _ < <(cut -d' ' -f2 "$work/game" | stats)
+row() { awk -v n="$1" -v m="$2" -v lo="$3" -v hi="$4" -v k="$5" \
+  'BEGIN { printf "  %-24s %7.1f ms (%.1f-%.1f)  peak RSS %6d KiB\n", n, m / 1000, lo / 1000, hi / 1000, k }'; }
+row "bare C SDL window" "$min_us" "$min_lo" "$min_hi" "$min_kib"
+row "tavra" "$game_us" "$game_lo" "$game_hi" "$game_kib"
+awk -v a="$game_us" -v b="$min_us" -v c="$game_kib" -v d="$min_kib" \
+  'BEGIN { printf "  first frame %.2f x the bare window (goal <= 1.1, stretch <= 1.0); peak RSS %.2f x (goal <= 1.2)\n", a / b, c / d }'
+
+echo "== Files the game opens before its first frame (strace), libraries, locale and X data aside"
+if command -v strace >/dev/null; then
+  LD_PRELOAD="$preload" strace -f -qq -e trace=open,openat -o "$work/strace" "$game" >/dev/null 2>&1 || true
+  grep -v ENOENT "$work/strace" | grep -o '"[^"]*"' | tr -d '"' | sort -u |
+    grep -v -E '^/(usr/)?lib|^/etc/ld\.so|^/usr/share/(X11|locale)|^/usr/lib/locale|^/proc/|^/sys/|^/dev/|libfirst_frame_exit' >"$work/own" || true
+  [ -s "$work/own" ] && sed 's/^/  other: /' "$work/own"
+  if grep -q -E "tavra|$(cd "$build" && pwd)|$(cd "$here/.." && pwd)" "$work/own"; then
+    echo "  FILES OF ITS OWN were opened (above)"
+  else
+    echo "  no file of the game's own (its pictures, sounds and font are in the executable)"
+  fi
+else
+  echo "  strace is not installed"
 fi
-game_ms=$(printf '%s\n' "${game_times[@]}" | ms_median)
-game_kib=$(peak_kib "$game")
-printf '  %-12s %8s ms  %8s KiB\n' tavra "$game_ms" "$game_kib"
-awk -v a="$game_ms" -v b="$minimal_ms" 'BEGIN { printf "  time ratio   %8.2f x\n", a / b }'
-if [ "$game_kib" != n/a ] && [ "$minimal_kib" != n/a ]; then
-  awk -v a="$game_kib" -v b="$minimal_kib" 'BEGIN { printf "  memory ratio %8.2f x\n", a / b }'
+
+echo "== Binary"
+cp "$game" "$work/stripped" && strip "$work/stripped"
+printf '  tavra %d KiB as built, %d KiB stripped; bare window %d KiB stripped\n' \
+  $(( $(stat -c %s "$game") / 1024 )) $(( $(stat -c %s "$work/stripped") / 1024 )) \
+  $(( $(cp "$minimal" "$work/min" && strip "$work/min" && stat -c %s "$work/min") / 1024 ))
+printf '  shared libraries loaded: tavra %d, bare window %d\n' \
+  "$(ldd "$game" | wc -l)" "$(ldd "$minimal" | wc -l)"
+
+echo "== A move's cost (headless backend)"
+if command -v valgrind >/dev/null; then
+  for what in Press Repaint; do
+    valgrind --tool=callgrind --toggle-collect="*Measured$what*" --callgrind-out-file="$work/cg" \
+      "$build/bench/move_cost" 1 2>&1 | awk -v w="$what" '/Collected/ { printf "  %-36s %10d instructions\n", (w == "Press" ? "one press, event to presented frame" : "full repaint and present"), $4 }'
+  done
+else
+  echo "  valgrind is not installed: no instruction counts"
 fi
-echo "Idle wake-ups of tavra over ${idle_seconds} s: $(idle_wakeups "$game") per second"
+"$build/bench/move_cost" | sed 's/^/  /'
+
+echo "== Sound device (SDL disk driver, real time)"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/bench/audio_device" 2>/dev/null | sed 's/^/  /'
+
+echo "== Idle wake-ups of all threads (the game driven with xdotool; sounds on the disk driver)"
+stop_xvfb  # the driver starts its own server
+if [ -x "$build/bench/idle_wakeups" ]; then
+  TAVRA_GAME="$game" TAVRA_E2E_ASSETS="$build/assets/generated" "$build/bench/idle_wakeups"
+else
+  echo "  not built (needs the end-to-end tools)"
+fi

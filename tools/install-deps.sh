@@ -8,7 +8,7 @@ packages=(
   fonts-wine                                  # the embedded Tahoma-compatible font
   xvfb xdotool imagemagick x11-utils          # end-to-end tests in a virtual X server
   desktop-file-utils appstream                # validating the desktop entry and metainfo
-  time                                        # peak memory in the start-up benchmark
+  valgrind strace                             # instruction counts and opened files in the bench
 )
 
 missing=()

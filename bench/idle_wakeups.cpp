@@ -1,0 +1,124 @@
+// Idle wake-ups of every thread of the real game on a private Xvfb, in four states: before the
+// first move, with the clock running, after a completed game once its sound has ended, and with
+// the help panel open and no game. Needs TAVRA_GAME and TAVRA_E2E_ASSETS, as the end-to-end
+// tests do; sounds go to SDL's disk driver, so the device opens and closes as it would on a
+// desktop. Prints one line per state: wake-ups per second of all threads, and thread count.
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+#include "solver/solver.h"
+#include "support/eventually.h"
+
+namespace {
+
+using namespace e2e;
+
+// Context switches (voluntary and not) of each thread of a process, by thread id.
+std::map<std::string, long> Switches(pid_t pid) {
+    std::map<std::string, long> out;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return out;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        std::string line;
+        long n = 0;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                n += std::atol(line.c_str() + line.find(':') + 1);
+        out[entry->d_name] = n;
+    }
+    closedir(dir);
+    return out;
+}
+
+// Wake-ups per second over `seconds`, threads born meanwhile counted from zero.
+void Measure(const char* state, pid_t pid, double seconds) {
+    const auto before = Switches(pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto after = Switches(pid);
+    long woken = 0;
+    for (const auto& [tid, n] : after) {
+        const auto found = before.find(tid);
+        woken += n - (found == before.end() ? 0 : found->second);
+    }
+    std::printf("  %-34s %6.1f /s  (%zu threads)\n", state, static_cast<double>(woken) / seconds, after.size());
+    std::fflush(stdout);
+}
+
+int BlankOf(const std::array<int, 16>& board) {
+    const auto found = std::find(board.begin(), board.end(), kBlank);
+    return std::count(board.begin(), board.end(), kBlank) == 1 ? static_cast<int>(found - board.begin()) : -1;
+}
+
+std::pair<int, int> CellCentre(int cell) { return {BoardCell(cell).cx(), BoardCell(cell).cy()}; }
+
+// Long enough for a sound to end and the device to close after it.
+void AwaitSilence() { std::this_thread::sleep_for(std::chrono::milliseconds(3500 + 2500)); }
+
+}  // namespace
+
+int main() {
+    const double seconds = std::getenv("IDLE_SECONDS") ? std::atof(std::getenv("IDLE_SECONDS")) : 5.0;
+    Harness h({});
+    if (!h.Ready()) {
+        std::fprintf(stderr, "idle_wakeups: %s\n", h.problem.c_str());
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Measure("before the first move", h.gamePid, seconds);
+
+    const auto board = h.Board(h.Capture());
+    const auto pattern = h.Pattern(h.Capture());
+    const int blank = BlankOf(board);
+    if (blank < 0 || std::count(pattern.begin(), pattern.end(), kUnknown) > 0) {
+        std::fprintf(stderr, "idle_wakeups: cannot read the board\n");
+        return 1;
+    }
+    solver::Board state{board, blank};
+    state.colour[blank] = pattern[15];
+    auto presses = solver::SolvePresses(state, pattern);
+    if (!presses || presses->size() < 2) {
+        std::fprintf(stderr, "idle_wakeups: no game to play\n");
+        return 1;
+    }
+    // The game ends at the first match, which the solver's path may pass on its way.
+    for (std::size_t i = 0; i < presses->size(); ++i) {
+        solver::ApplyPress(state, (*presses)[i]);
+        if (solver::Matches(state, pattern)) {
+            presses->resize(i + 1);
+            break;
+        }
+    }
+    h.Click({CellCentre(presses->front())});
+    AwaitSilence();
+    Measure("clock running, after the move sound", h.gamePid, seconds);
+
+    std::vector<std::pair<int, int>> rest;
+    for (std::size_t i = 1; i < presses->size(); ++i) rest.push_back(CellCentre((*presses)[i]));
+    h.Click(rest);
+    std::vector<Window> boxes;
+    if (!test_support::Eventually([&] { return !(boxes = h.OtherWindows("Tavra")).empty(); })) {
+        std::fprintf(stderr, "idle_wakeups: the game did not complete\n");
+        return 1;
+    }
+    h.Key(boxes.front().id, "Return");
+    test_support::Eventually([&] { return h.OtherWindows("Tavra").empty(); });
+    AwaitSilence();
+    Measure("completed, the sound ended", h.gamePid, seconds);
+
+    h.Click(kHelpButton);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Measure("help panel open, no game", h.gamePid, seconds);
+    return 0;
+}
