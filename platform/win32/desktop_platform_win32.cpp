@@ -5,6 +5,8 @@
 
 namespace platform {
 
-std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error) { return CreateWin32Platform(error); }
+std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error) {
+    return CreateWin32Platform(error);
+}
 
 }  // namespace platform

@@ -30,8 +30,11 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
 double DateTimeOf(int year, int month, int day, int hour, int minute, int second, int millisecond) {
     constexpr std::int64_t kUnixEpochDay = 25'569;  // 1970-01-01 counted from 1899-12-30
     constexpr double kDayMs = 86'400'000.0;
-    const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kUnixEpochDay;
-    const std::int64_t ms = ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
+    const std::int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+        kUnixEpochDay;
+    const std::int64_t ms =
+        ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
     return static_cast<double>(days) + static_cast<double>(ms) / kDayMs;
 }
 

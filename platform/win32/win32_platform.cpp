@@ -70,7 +70,8 @@ SIZE FittingSize(HWND hwnd, int width, int height) {
     RECT outer{}, client{};
     GetWindowRect(hwnd, &outer);
     GetClientRect(hwnd, &client);
-    return {width + (outer.right - outer.left) - client.right, height + (outer.bottom - outer.top) - client.bottom};
+    return {width + (outer.right - outer.left) - client.right,
+            height + (outer.bottom - outer.top) - client.bottom};
 }
 
 struct Win {
@@ -80,8 +81,8 @@ struct Win {
     WindowRole role = WindowRole::Main;
     HWND disabledOwner = nullptr;  // the window this dialog holds disabled while it is open
     DWORD style = 0, exStyle = 0;
-    int width = 0, height = 0;  // client size in layout pixels
-    int scale = 1;              // device pixels per layout pixel, each way
+    int width = 0, height = 0;         // client size in layout pixels
+    int scale = 1;                     // device pixels per layout pixel, each way
     std::vector<std::uint32_t> frame;  // the last frame presented, black before the first
     HCURSOR cursor = nullptr;
     bool trackingLeave = false;
@@ -151,16 +152,19 @@ public:
         }
         const SIZE outer = OuterSize(win->width, win->height, win->style, win->exStyle);
         const POINT at = Placement(owner, outer);
-        HWND hwnd = CreateWindowExW(win->exStyle, spec.role == WindowRole::Main ? kWindowClass : kDialogClass,
-                                    Wide(spec.title).c_str(), win->style, at.x, at.y,
-                                    outer.cx, outer.cy, owner, nullptr, instance_, win.get());
+        HWND hwnd = CreateWindowExW(win->exStyle,
+                                    spec.role == WindowRole::Main ? kWindowClass : kDialogClass,
+                                    Wide(spec.title).c_str(), win->style, at.x, at.y, outer.cx,
+                                    outer.cy, owner, nullptr, instance_, win.get());
         if (!hwnd) return 0;
         // Only now is the monitor known; a window on a monitor of 200 % or more grows by N.
         win->scale = PixelScale(DpiOf(hwnd));
         if (win->scale != 1) {
-            const SIZE scaled = FittingSize(hwnd, win->width * win->scale, win->height * win->scale);
+            const SIZE scaled =
+                FittingSize(hwnd, win->width * win->scale, win->height * win->scale);
             const POINT centred = Placement(owner, scaled);
-            SetWindowPos(hwnd, nullptr, centred.x, centred.y, scaled.cx, scaled.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(hwnd, nullptr, centred.x, centred.y, scaled.cx, scaled.cy,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         }
         if (owner) {
             // Modal as the system's own boxes are: the owner takes no input until this closes.
@@ -195,7 +199,8 @@ public:
         if (right <= left || bottom <= top) return;
         for (int y = top; y < bottom; ++y) {
             const std::uint32_t* from = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width;
-            std::copy(from + left, from + right, win->frame.begin() + static_cast<std::ptrdiff_t>(y) * win->width + left);
+            std::copy(from + left, from + right,
+                      win->frame.begin() + static_cast<std::ptrdiff_t>(y) * win->width + left);
         }
         if (HDC dc = GetDC(win->hwnd)) {
             Blit(*win, dc, left, top, right, bottom);
@@ -209,7 +214,8 @@ public:
         win->cursor = LoadCursorW(nullptr, cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW);
         // WM_SETCURSOR sets it from the next move on; a pointer resting on the window gets it now.
         POINT point{};
-        if (GetCapture() == win->hwnd || (GetCursorPos(&point) && WindowFromPoint(point) == win->hwnd))
+        if (GetCapture() == win->hwnd ||
+            (GetCursorPos(&point) && WindowFromPoint(point) == win->hwnd))
             ::SetCursor(win->cursor);
     }
 
@@ -234,121 +240,122 @@ public:
     double LocalDateTime() override {
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        return win32::DateTimeOf(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
-                                 now.wMilliseconds);
+        return win32::DateTimeOf(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                                 now.wSecond, now.wMilliseconds);
     }
 
     void PlayWave(std::string_view name, std::span<const std::uint8_t>) override {
         // The player finds the WAVE resource by name in this executable and cuts off any sound
         // still playing; without SND_NODEFAULT an unknown name plays the system's default sound.
         const std::string resource(name);
-        win32::Calls().playSound(resource.c_str(), GetModuleHandleW(nullptr), SND_RESOURCE | SND_ASYNC);
+        win32::Calls().playSound(resource.c_str(), GetModuleHandleW(nullptr),
+                                 SND_RESOURCE | SND_ASYNC);
     }
 
     bool OpenAddress(const std::string& address) override {
         const Win* main = MainWindow();
-        const std::intptr_t result = win32::Calls().shellExecute(main ? main->hwnd : nullptr, "open", address.c_str(),
-                                                                 "", "", SW_SHOWNORMAL);
+        const std::intptr_t result = win32::Calls().shellExecute(
+            main ? main->hwnd : nullptr, "open", address.c_str(), "", "", SW_SHOWNORMAL);
         // The shell's codes up to 32 are errors (32 itself is a missing DLL).
         return result > 32;
     }
 
     LRESULT Handle(Win& win, UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
-        case WM_CLOSE:
-            Push(EventType::CloseRequest, win.id);
-            return 0;
-        case WM_QUERYENDSESSION:
-            PushQuit();
-            return TRUE;
-        case WM_ENDSESSION:
-            if (wParam) PushQuit();
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;  // the frame covers every pixel
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            if (HDC dc = BeginPaint(win.hwnd, &paint)) {
-                const RECT& r = paint.rcPaint;
-                const int s = win.scale;
-                Blit(win, dc, std::max(0, ToLayout(r.left, s)), std::max(0, ToLayout(r.top, s)),
-                     std::min(win.width, ToLayout(r.right + s - 1, s)), std::min(win.height, ToLayout(r.bottom + s - 1, s)));
-                EndPaint(win.hwnd, &paint);
+            case WM_CLOSE: Push(EventType::CloseRequest, win.id); return 0;
+            case WM_QUERYENDSESSION: PushQuit(); return TRUE;
+            case WM_ENDSESSION:
+                if (wParam) PushQuit();
+                return 0;
+            case WM_ERASEBKGND: return 1;  // the frame covers every pixel
+            case WM_PAINT: {
+                PAINTSTRUCT paint;
+                if (HDC dc = BeginPaint(win.hwnd, &paint)) {
+                    const RECT& r = paint.rcPaint;
+                    const int s = win.scale;
+                    Blit(win, dc, std::max(0, ToLayout(r.left, s)), std::max(0, ToLayout(r.top, s)),
+                         std::min(win.width, ToLayout(r.right + s - 1, s)),
+                         std::min(win.height, ToLayout(r.bottom + s - 1, s)));
+                    EndPaint(win.hwnd, &paint);
+                }
+                return 0;
             }
-            return 0;
-        }
-        case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT) {
-                ::SetCursor(win.cursor);
-                return TRUE;
+            case WM_SETCURSOR:
+                if (LOWORD(lParam) == HTCLIENT) {
+                    ::SetCursor(win.cursor);
+                    return TRUE;
+                }
+                break;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+            case WM_RBUTTONDOWN:
+            case WM_RBUTTONDBLCLK:
+            case WM_MBUTTONDOWN:
+            case WM_MBUTTONDBLCLK:
+                // Every press is a press; the second of a double click also carries the mark.
+                if (GetCapture() != win.hwnd) SetCapture(win.hwnd);
+                PushMouse(win, EventType::MouseDown, ButtonOf(message), wParam, lParam,
+                          message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK ||
+                              message == WM_MBUTTONDBLCLK);
+                return 0;
+            case WM_LBUTTONUP:
+            case WM_RBUTTONUP:
+            case WM_MBUTTONUP:
+                if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == win.hwnd)
+                    ReleaseCapture();
+                PushMouse(win, EventType::MouseUp, ButtonOf(message), wParam, lParam, false);
+                return 0;
+            case WM_MOUSEMOVE:
+                if (!win.trackingLeave) {
+                    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, win.hwnd, 0};
+                    win.trackingLeave = TrackMouseEvent(&track) != FALSE;
+                }
+                PushMouse(win, EventType::MouseMove, MouseButton::Left, wParam, lParam, false);
+                return 0;
+            case WM_MOUSELEAVE:
+                win.trackingLeave = false;
+                Push(EventType::MouseLeave, win.id);
+                return 0;
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN: {
+                Event event;
+                event.type = EventType::KeyDown;
+                event.window = win.id;
+                event.key = static_cast<int>(wParam);
+                event.shift = KeyboardModifiers() | HeldButtons();
+                pending_.push_back(event);
+                if (message == WM_KEYDOWN) return 0;
+                break;  // the system keeps Alt+F4 and its other Alt keys
             }
-            break;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONDBLCLK:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONDBLCLK:
-            // Every press is a press; the second of a double click also carries the mark.
-            if (GetCapture() != win.hwnd) SetCapture(win.hwnd);
-            PushMouse(win, EventType::MouseDown, ButtonOf(message), wParam, lParam,
-                      message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK);
-            return 0;
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP:
-        case WM_MBUTTONUP:
-            if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == win.hwnd) ReleaseCapture();
-            PushMouse(win, EventType::MouseUp, ButtonOf(message), wParam, lParam, false);
-            return 0;
-        case WM_MOUSEMOVE:
-            if (!win.trackingLeave) {
-                TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, win.hwnd, 0};
-                win.trackingLeave = TrackMouseEvent(&track) != FALSE;
+            case WM_ENTERSIZEMOVE:
+            case WM_ENTERMENULOOP:
+                ++modalLoops_;
+                ArmModalTimer(win);
+                break;
+            case WM_EXITSIZEMOVE:
+            case WM_EXITMENULOOP:
+                modalLoops_ = std::max(modalLoops_ - 1, 0);
+                KillTimer(win.hwnd, kModalTimer);
+                break;
+            case WM_TIMER:
+                if (wParam != kModalTimer) break;
+                // Only while the toolkit waits: messages its own calls send are handled on its
+                // fiber.
+                if (modalLoops_ > 0 && pumping_ && (!pending_.empty() || DeadlinePassed()))
+                    ToToolkit();
+                if (modalLoops_ > 0) ArmModalTimer(win);
+                return 0;
+            case WM_DPICHANGED: {
+                win.scale = PixelScale(HIWORD(wParam));
+                const SIZE outer =
+                    FittingSize(win.hwnd, win.width * win.scale, win.height * win.scale);
+                const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+                SetWindowPos(win.hwnd, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+                InvalidateRect(win.hwnd, nullptr, FALSE);
+                return 0;
             }
-            PushMouse(win, EventType::MouseMove, MouseButton::Left, wParam, lParam, false);
-            return 0;
-        case WM_MOUSELEAVE:
-            win.trackingLeave = false;
-            Push(EventType::MouseLeave, win.id);
-            return 0;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: {
-            Event event;
-            event.type = EventType::KeyDown;
-            event.window = win.id;
-            event.key = static_cast<int>(wParam);
-            event.shift = KeyboardModifiers() | HeldButtons();
-            pending_.push_back(event);
-            if (message == WM_KEYDOWN) return 0;
-            break;  // the system keeps Alt+F4 and its other Alt keys
-        }
-        case WM_ENTERSIZEMOVE:
-        case WM_ENTERMENULOOP:
-            ++modalLoops_;
-            ArmModalTimer(win);
-            break;
-        case WM_EXITSIZEMOVE:
-        case WM_EXITMENULOOP:
-            modalLoops_ = std::max(modalLoops_ - 1, 0);
-            KillTimer(win.hwnd, kModalTimer);
-            break;
-        case WM_TIMER:
-            if (wParam != kModalTimer) break;
-            // Only while the toolkit waits: messages its own calls send are handled on its fiber.
-            if (modalLoops_ > 0 && pumping_ && (!pending_.empty() || DeadlinePassed())) ToToolkit();
-            if (modalLoops_ > 0) ArmModalTimer(win);
-            return 0;
-        case WM_DPICHANGED: {
-            win.scale = PixelScale(HIWORD(wParam));
-            const SIZE outer = FittingSize(win.hwnd, win.width * win.scale, win.height * win.scale);
-            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(win.hwnd, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            InvalidateRect(win.hwnd, nullptr, FALSE);
-            return 0;
-        }
-        default:
-            break;
+            default: break;
         }
         return DefWindowProcW(win.hwnd, message, wParam, lParam);
     }
@@ -361,9 +368,9 @@ public:
         windowClass.hInstance = instance_;
         windowClass.hIcon = LoadIconW(instance_, L"MAINICON");
         if (!windowClass.hIcon) windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-        windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON,
-                                                            GetSystemMetrics(SM_CXSMICON),
-                                                            GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+        windowClass.hIconSm = static_cast<HICON>(
+            LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.lpszClassName = kWindowClass;
         if (RegisterClassExW(&windowClass)) {
@@ -409,7 +416,9 @@ private:
             DWORD timeout = INFINITE;
             if (deadline_) {
                 const std::uint64_t now = MonotonicMs();
-                timeout = now >= *deadline_ ? 0 : static_cast<DWORD>(std::min<std::uint64_t>(*deadline_ - now, INFINITE - 1));
+                timeout = now >= *deadline_ ? 0
+                                            : static_cast<DWORD>(std::min<std::uint64_t>(
+                                                  *deadline_ - now, INFINITE - 1));
             }
             // Sleeps until input, a sent message or the deadline: an idle game never wakes.
             MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -435,8 +444,10 @@ private:
     // comes, and often enough to pass on events that arrive meanwhile.
     void ArmModalTimer(const Win& win) {
         std::uint64_t wait = 50;
-        if (deadline_) wait = std::min<std::uint64_t>(wait, *deadline_ - std::min(MonotonicMs(), *deadline_));
-        SetTimer(win.hwnd, kModalTimer, static_cast<UINT>(std::max<std::uint64_t>(wait, USER_TIMER_MINIMUM)), nullptr);
+        if (deadline_)
+            wait = std::min<std::uint64_t>(wait, *deadline_ - std::min(MonotonicMs(), *deadline_));
+        SetTimer(win.hwnd, kModalTimer,
+                 static_cast<UINT>(std::max<std::uint64_t>(wait, USER_TIMER_MINIMUM)), nullptr);
     }
 
     Win* Find(WindowId id) const {
@@ -452,19 +463,21 @@ private:
     // Dialogs centred over their owner, the main window centred on the desktop's work area.
     static POINT Placement(HWND owner, SIZE outer) {
         RECT area{};
-        if (!owner || !GetWindowRect(owner, &area)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-        return {area.left + (area.right - area.left - outer.cx) / 2, area.top + (area.bottom - area.top - outer.cy) / 2};
+        if (!owner || !GetWindowRect(owner, &area))
+            SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        return {area.left + (area.right - area.left - outer.cx) / 2,
+                area.top + (area.bottom - area.top - outer.cy) / 2};
     }
 
     static MouseButton ButtonOf(UINT message) {
         switch (message) {
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK: return MouseButton::Right;
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-        case WM_MBUTTONDBLCLK: return MouseButton::Middle;
-        default: return MouseButton::Left;
+            case WM_RBUTTONDOWN:
+            case WM_RBUTTONUP:
+            case WM_RBUTTONDBLCLK: return MouseButton::Right;
+            case WM_MBUTTONDOWN:
+            case WM_MBUTTONUP:
+            case WM_MBUTTONDBLCLK: return MouseButton::Middle;
+            default: return MouseButton::Left;
         }
     }
 
@@ -480,7 +493,8 @@ private:
             if (event.type == EventType::Quit) return;
         Push(EventType::Quit, 0);
     }
-    void PushMouse(const Win& win, EventType type, MouseButton button, WPARAM keys, LPARAM position, bool doubleClick) {
+    void PushMouse(const Win& win, EventType type, MouseButton button, WPARAM keys, LPARAM position,
+                   bool doubleClick) {
         Event event;
         event.type = type;
         event.window = win.id;
@@ -505,13 +519,14 @@ private:
         const std::uint32_t* rows = win.frame.data() + static_cast<std::ptrdiff_t>(top) * win.width;
         const int s = win.scale;
         SetStretchBltMode(dc, COLORONCOLOR);  // whole multiples: each pixel an exact square
-        StretchDIBits(dc, left * s, top * s, (right - left) * s, (bottom - top) * s, left, 0, right - left,
-                      bottom - top, rows, &info, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, left * s, top * s, (right - left) * s, (bottom - top) * s, left, 0,
+                      right - left, bottom - top, rows, &info, DIB_RGB_COLORS, SRCCOPY);
     }
 
     HINSTANCE instance_;
     std::map<WindowId, std::unique_ptr<Win>> windows_;
-    std::deque<Event> pending_;  // filled by the window procedure, also inside the system's modal loops
+    std::deque<Event>
+        pending_;  // filled by the window procedure, also inside the system's modal loops
     WindowId nextId_ = 1;
     std::optional<std::uint64_t> deadline_;  // of the toolkit's current wait
     LPVOID toolkitFiber_ = nullptr;

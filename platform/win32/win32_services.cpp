@@ -14,8 +14,8 @@ int RealPlaySound(const char* sound, void* module, unsigned long flags) {
     return PlaySoundA(sound, static_cast<HMODULE>(module), static_cast<DWORD>(flags));
 }
 
-std::intptr_t RealShellExecute(void* owner, const char* verb, const char* file, const char* parameters,
-                               const char* directory, int show) {
+std::intptr_t RealShellExecute(void* owner, const char* verb, const char* file,
+                               const char* parameters, const char* directory, int show) {
     return reinterpret_cast<std::intptr_t>(
         ShellExecuteA(static_cast<HWND>(owner), verb, file, parameters, directory, show));
 }

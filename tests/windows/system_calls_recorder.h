@@ -54,10 +54,11 @@ private:
         sounds().push_back({name ? name : "", module, flags});
         return 1;
     }
-    static std::intptr_t Shell(void* owner, const char* verb, const char* file, const char* parameters,
-                               const char* directory, int show) {
-        shells().push_back({owner, verb ? verb : "(null)", file ? file : "(null)", parameters ? parameters : "(null)",
-                            directory ? directory : "(null)", show});
+    static std::intptr_t Shell(void* owner, const char* verb, const char* file,
+                               const char* parameters, const char* directory, int show) {
+        shells().push_back({owner, verb ? verb : "(null)", file ? file : "(null)",
+                            parameters ? parameters : "(null)", directory ? directory : "(null)",
+                            show});
         return shellResult();
     }
 

@@ -61,7 +61,8 @@ TEST_F(Win32ServicesTest, TheShellOpensTheAddressAndOnlyResultsAbove32Succeed) {
         bool opened;
     };
     // 0: out of memory, 2: file not found, 31: no association, 32: a DLL not found.
-    for (const Case& c : {Case{0, false}, Case{2, false}, Case{31, false}, Case{32, false}, Case{33, true}, Case{42, true}}) {
+    for (const Case& c : {Case{0, false}, Case{2, false}, Case{31, false}, Case{32, false},
+                          Case{33, true}, Case{42, true}}) {
         SCOPED_TRACE(c.result);
         SystemCallsRecorder::shells().clear();
         SystemCallsRecorder::shellResult() = c.result;
@@ -100,23 +101,28 @@ struct ModuleFree {
 // The player looks sounds up as FindResource(module, name, "WAVE") does; the bytes found are
 // the generated sounds, and an unknown name is not there (so the default sound plays).
 TEST(GameExecutableTest, HoldsTheGeneratedSoundsAsWaveResourcesAndItsIcon) {
-    const std::string game = Setting("TAVRA_WINDOWS_GAME"), assets = Setting("TAVRA_WINDOWS_ASSETS");
-    ASSERT_FALSE(game.empty() || assets.empty()) << "TAVRA_WINDOWS_GAME and TAVRA_WINDOWS_ASSETS are set by CTest";
-    std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFree> module(LoadLibraryExA(
-        WindowsPath(game).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    const std::string game = Setting("TAVRA_WINDOWS_GAME"),
+                      assets = Setting("TAVRA_WINDOWS_ASSETS");
+    ASSERT_FALSE(game.empty() || assets.empty())
+        << "TAVRA_WINDOWS_GAME and TAVRA_WINDOWS_ASSETS are set by CTest";
+    std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFree> module(
+        LoadLibraryExA(WindowsPath(game).c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     ASSERT_TRUE(module) << "cannot load " << game << " (error " << GetLastError() << ")";
     for (const char* name : {"MOVE", "DONE"}) {
         SCOPED_TRACE(name);
         HRSRC found = FindResourceA(module.get(), name, "WAVE");
         ASSERT_NE(found, nullptr);
-        const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module.get(), found)));
+        const auto* bytes =
+            static_cast<const char*>(LockResource(LoadResource(module.get(), found)));
         ASSERT_NE(bytes, nullptr);
         const std::string generated = ReadFile(WindowsPath(assets + "/" + name + ".wav"));
         ASSERT_GT(generated.size(), 44u);
         EXPECT_EQ(std::string(bytes, SizeofResource(module.get(), found)), generated);
     }
     EXPECT_EQ(FindResourceA(module.get(), "NOSUCH", "WAVE"), nullptr);
-    EXPECT_NE(FindResourceA(module.get(), "MAINICON", MAKEINTRESOURCEA(14)), nullptr);  // RT_GROUP_ICON
+    EXPECT_NE(FindResourceA(module.get(), "MAINICON", MAKEINTRESOURCEA(14)),
+              nullptr);  // RT_GROUP_ICON
 }
 
 }  // namespace

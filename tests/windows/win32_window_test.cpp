@@ -59,8 +59,9 @@ std::vector<std::uint32_t> ClientPixels(HWND hwnd, int& width, int& height) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
     GdiFlush();
-    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                      static_cast<const std::uint32_t*>(bits) + static_cast<std::size_t>(width) * height);
+    std::vector<std::uint32_t> pixels(
+        static_cast<const std::uint32_t*>(bits),
+        static_cast<const std::uint32_t*>(bits) + static_cast<std::size_t>(width) * height);
     for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
     SelectObject(memory, old);
     DeleteObject(bitmap);
@@ -71,14 +72,16 @@ std::vector<std::uint32_t> ClientPixels(HWND hwnd, int& width, int& height) {
 
 // The shown pixels against the expected frame, naming the first place that differs.
 ::testing::AssertionResult Shows(const std::vector<std::uint32_t>& shown, int width, int height,
-                                 const std::vector<std::uint32_t>& frame, int frameWidth, int frameHeight) {
+                                 const std::vector<std::uint32_t>& frame, int frameWidth,
+                                 int frameHeight) {
     if (width != frameWidth || height != frameHeight)
-        return ::testing::AssertionFailure() << "client area " << width << " x " << height << ", frame " << frameWidth
-                                             << " x " << frameHeight;
+        return ::testing::AssertionFailure() << "client area " << width << " x " << height
+                                             << ", frame " << frameWidth << " x " << frameHeight;
     for (std::size_t i = 0; i < frame.size(); ++i)
         if (shown[i] != frame[i])
-            return ::testing::AssertionFailure() << "at " << i % width << ", " << i / width << ": shown " << std::hex
-                                                 << shown[i] << ", frame " << frame[i];
+            return ::testing::AssertionFailure()
+                   << "at " << i % width << ", " << i / width << ": shown " << std::hex << shown[i]
+                   << ", frame " << frame[i];
     return ::testing::AssertionSuccess();
 }
 
@@ -90,8 +93,8 @@ protected:
         ASSERT_TRUE(platform) << error;
     }
 
-    WindowId Open(const std::string& title, int width, int height, WindowRole role = WindowRole::Main,
-                  WindowId owner = 0) {
+    WindowId Open(const std::string& title, int width, int height,
+                  WindowRole role = WindowRole::Main, WindowId owner = 0) {
         platform::WindowSpec spec;
         spec.role = role;
         spec.title = title;
@@ -107,8 +110,7 @@ protected:
 
     // Events that come within a short while, the pointer's own moves left out.
     void Drain() {
-        while (platform->WaitEvent(platform->MonotonicMs() + 100)) {
-        }
+        while (platform->WaitEvent(platform->MonotonicMs() + 100)) {}
     }
     std::optional<Event> Next() { return platform->WaitEvent(platform->MonotonicMs() + 2000); }
 
@@ -156,7 +158,8 @@ TEST_F(Win32WindowTest, ADialogIsOwnedCentredOverItsOwnerAndKeepsItFromInputUnti
     EXPECT_LE(std::abs((inner.left + inner.right) - (outer.left + outer.right)), 2);
     EXPECT_LE(std::abs((inner.top + inner.bottom) - (outer.top + outer.bottom)), 2);
     EXPECT_NE(GetWindowLongPtrW(dialogHwnd, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
-    EXPECT_NE(GetWindowLongPtrW(dialogHwnd, GWL_STYLE) & WS_SYSMENU, 0) << "a close button, as the system's boxes have";
+    EXPECT_NE(GetWindowLongPtrW(dialogHwnd, GWL_STYLE) & WS_SYSMENU, 0)
+        << "a close button, as the system's boxes have";
     // The game's icon names the main window; a box's caption shows none.
     EXPECT_NE(GetClassLongPtrW(mainHwnd, GCLP_HICON), 0u);
     EXPECT_EQ(GetClassLongPtrW(dialogHwnd, GCLP_HICON), 0u);
@@ -180,7 +183,8 @@ TEST_F(Win32WindowTest, OnlyTheChangedRectangleIsShownAndLostContentsComeBackFro
 
     std::vector<std::uint32_t> expected = first;
     for (int y = changed.y; y < changed.y + changed.height; ++y)
-        for (int x = changed.x; x < changed.x + changed.width; ++x) expected[y * w + x] = second[y * w + x];
+        for (int x = changed.x; x < changed.x + changed.width; ++x)
+            expected[y * w + x] = second[y * w + x];
     int width = 0, height = 0;
     auto shown = ClientPixels(hwnd, width, height);
     EXPECT_TRUE(Shows(shown, width, height, expected, w, h));
@@ -257,31 +261,43 @@ TEST_F(Win32WindowTest, WindowMessagesBecomeTheToolkitsEvents) {
     Drain();
 
     const MessageCase cases[] = {
-        {"left press with shift", WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 5, 6, EventType::MouseDown, MouseButton::Left, 0, kLeftButton | kShift},
+        {"left press with shift", WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 5, 6, EventType::MouseDown,
+         MouseButton::Left, 0, kLeftButton | kShift},
         {"left release", WM_LBUTTONUP, 0, 5, 6, EventType::MouseUp, MouseButton::Left, 0, 0},
-        {"left double click", WM_LBUTTONDBLCLK, MK_LBUTTON, 7, 8, EventType::MouseDown, MouseButton::Left, 0, kLeftButton | kDoubleClick},
-        {"right press with ctrl", WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 9, 10, EventType::MouseDown, MouseButton::Right, 0, kRightButton | kCtrl},
-        {"right double click", WM_RBUTTONDBLCLK, MK_RBUTTON, 9, 10, EventType::MouseDown, MouseButton::Right, 0, kRightButton | kDoubleClick},
-        {"right release, left still held", WM_RBUTTONUP, MK_LBUTTON, 9, 10, EventType::MouseUp, MouseButton::Right, 0, kLeftButton},
-        {"middle press", WM_MBUTTONDOWN, MK_MBUTTON, 1, 2, EventType::MouseDown, MouseButton::Middle, 0, kMiddleButton},
-        {"middle double click", WM_MBUTTONDBLCLK, MK_MBUTTON, 1, 2, EventType::MouseDown, MouseButton::Middle, 0, kMiddleButton | kDoubleClick},
+        {"left double click", WM_LBUTTONDBLCLK, MK_LBUTTON, 7, 8, EventType::MouseDown,
+         MouseButton::Left, 0, kLeftButton | kDoubleClick},
+        {"right press with ctrl", WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 9, 10,
+         EventType::MouseDown, MouseButton::Right, 0, kRightButton | kCtrl},
+        {"right double click", WM_RBUTTONDBLCLK, MK_RBUTTON, 9, 10, EventType::MouseDown,
+         MouseButton::Right, 0, kRightButton | kDoubleClick},
+        {"right release, left still held", WM_RBUTTONUP, MK_LBUTTON, 9, 10, EventType::MouseUp,
+         MouseButton::Right, 0, kLeftButton},
+        {"middle press", WM_MBUTTONDOWN, MK_MBUTTON, 1, 2, EventType::MouseDown,
+         MouseButton::Middle, 0, kMiddleButton},
+        {"middle double click", WM_MBUTTONDBLCLK, MK_MBUTTON, 1, 2, EventType::MouseDown,
+         MouseButton::Middle, 0, kMiddleButton | kDoubleClick},
         {"middle release", WM_MBUTTONUP, 0, 1, 2, EventType::MouseUp, MouseButton::Middle, 0, 0},
-        {"drag out to the left", WM_MOUSEMOVE, MK_LBUTTON, -3, 140, EventType::MouseMove, MouseButton::Left, 0, kLeftButton},
+        {"drag out to the left", WM_MOUSEMOVE, MK_LBUTTON, -3, 140, EventType::MouseMove,
+         MouseButton::Left, 0, kLeftButton},
         {"pointer leaves", WM_MOUSELEAVE, 0, 0, 0, EventType::MouseLeave, MouseButton::Left, 0, 0},
         {"left arrow", WM_KEYDOWN, VK_LEFT, 0, 0, EventType::KeyDown, MouseButton::Left, 37, 0},
         {"down arrow", WM_KEYDOWN, VK_DOWN, 0, 0, EventType::KeyDown, MouseButton::Left, 40, 0},
-        {"keypad 4 with num lock", WM_KEYDOWN, VK_NUMPAD4, 0, 0, EventType::KeyDown, MouseButton::Left, 100, 0},
+        {"keypad 4 with num lock", WM_KEYDOWN, VK_NUMPAD4, 0, 0, EventType::KeyDown,
+         MouseButton::Left, 100, 0},
         {"return", WM_KEYDOWN, VK_RETURN, 0, 0, EventType::KeyDown, MouseButton::Left, 13, 0},
-        {"close box or Alt+F4", WM_CLOSE, 0, 0, 0, EventType::CloseRequest, MouseButton::Left, 0, 0},
+        {"close box or Alt+F4", WM_CLOSE, 0, 0, 0, EventType::CloseRequest, MouseButton::Left, 0,
+         0},
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        PostMessageW(hwnd, c.message, c.wParam, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        PostMessageW(hwnd, c.message, c.wParam,
+                     MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
         auto event = Next();
         ASSERT_TRUE(event);
         EXPECT_EQ(event->type, c.type);
         EXPECT_EQ(event->window, id);
-        if (c.type == EventType::MouseDown || c.type == EventType::MouseUp || c.type == EventType::MouseMove) {
+        if (c.type == EventType::MouseDown || c.type == EventType::MouseUp ||
+            c.type == EventType::MouseMove) {
             EXPECT_EQ(event->x, c.x);
             EXPECT_EQ(event->y, c.y);
             EXPECT_EQ(event->shift, c.shift);
@@ -338,7 +354,8 @@ TEST_F(Win32WindowTest, TheCursorSetForAWindowShowsOverItsClientArea) {
     platform->SetCursor(id, platform::Cursor::Hand);
     EXPECT_EQ(GetCursor(), hand);
     SetCursor(arrow);
-    SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), hand);
     platform->SetCursor(id, platform::Cursor::Arrow);
     EXPECT_EQ(GetCursor(), arrow);
@@ -367,11 +384,11 @@ TEST_F(Win32WindowTest, DeadlinesComeDueWhileTheSystemMovesTheWindow) {
     SetTimer(nullptr, 0, 1500, EndMoveLoop);
     for (int tick = 0; tick < 3; ++tick) {
         const std::uint64_t deadline = platform->MonotonicMs() + 100;
-        while (platform->WaitEvent(deadline)) {
-        }
+        while (platform->WaitEvent(deadline)) {}
         EXPECT_GE(platform->MonotonicMs(), deadline);
         ASSERT_TRUE(InMoveLoop()) << "tick " << tick << " came after the move had ended";
-        platform->Present(id, {frame.data(), 200, 150}, {0, 0, 200, 150});  // the toolkit paints meanwhile
+        platform->Present(id, {frame.data(), 200, 150},
+                          {0, 0, 200, 150});  // the toolkit paints meanwhile
     }
     // Once the move ends, the wait goes on as before.
     while (InMoveLoop()) platform->WaitEvent(platform->MonotonicMs() + 50);

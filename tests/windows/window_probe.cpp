@@ -28,14 +28,16 @@ class OwnDesktop : public ::testing::Environment {
 public:
     void SetUp() override {
         HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-        if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return;  // the system's desktop is the user's
+        if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
+            return;  // the system's desktop is the user's
         const std::string name = "tavra-test-" + std::to_string(GetCurrentProcessId());
         HDESK desktop = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
         ASSERT_NE(desktop, nullptr) << "error " << GetLastError();
         ASSERT_TRUE(SetThreadDesktop(desktop)) << "error " << GetLastError();
     }
 };
-[[maybe_unused]] const ::testing::Environment* const ownDesktop = ::testing::AddGlobalTestEnvironment(new OwnDesktop);
+[[maybe_unused]] const ::testing::Environment* const ownDesktop =
+    ::testing::AddGlobalTestEnvironment(new OwnDesktop);
 
 void CALLBACK Inspect(HWND, UINT, UINT_PTR timer, DWORD) {
     ++watch.ticks;

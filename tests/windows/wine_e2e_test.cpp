@@ -15,7 +15,9 @@ constexpr Rect kBoardArea{kBoard.Left(0), kBoard.Top(0), 4 * kBoard.tile, 4 * kB
 
 int BlankOf(const std::array<int, 16>& board) {
     const auto found = std::find(board.begin(), board.end(), kBlank);
-    return std::count(board.begin(), board.end(), kBlank) == 1 ? static_cast<int>(found - board.begin()) : -1;
+    return std::count(board.begin(), board.end(), kBlank) == 1
+               ? static_cast<int>(found - board.begin())
+               : -1;
 }
 
 std::vector<int> Neighbours(int cell) {
@@ -62,17 +64,20 @@ protected:
     void ExpectOnlySwapped(const Image& before, const Image& after, int tile, int blank) {
         for (int c = 0; c < 16; ++c) {
             if (c == blank) {
-                EXPECT_TRUE(h().Pixels(after, BoardCell(blank)) == h().Pixels(before, BoardCell(tile)))
+                EXPECT_TRUE(h().Pixels(after, BoardCell(blank)) ==
+                            h().Pixels(before, BoardCell(tile)))
                     << "cell " << blank << " does not show the tile that was in " << tile;
             } else if (c == tile) {
                 EXPECT_EQ(h().Board(after)[tile], kBlank) << "cell " << tile << " is not the blank";
             } else {
-                EXPECT_TRUE(h().Pixels(after, BoardCell(c)) == h().Pixels(before, BoardCell(c))) << "cell " << c << " changed";
+                EXPECT_TRUE(h().Pixels(after, BoardCell(c)) == h().Pixels(before, BoardCell(c)))
+                    << "cell " << c << " changed";
             }
         }
     }
     double PanelShare(const Image& screen) {
-        return static_cast<double>(h().Count(screen, kHelpPanel, kPanelBlue)) / (kHelpPanel.w * kHelpPanel.h);
+        return static_cast<double>(h().Count(screen, kHelpPanel, kPanelBlue)) /
+               (kHelpPanel.w * kHelpPanel.h);
     }
 
     static inline WineHarness* harness_ = nullptr;
@@ -101,25 +106,37 @@ TEST_F(WindowsGame, TheMainWindowIsTitledSizedAndCentredWithANarrowCaption) {
 // Wine hands the window's icon to X as ARGB pixels: they are MAINICON's, taken from the
 // executable's resources.
 TEST_F(WindowsGame, TheWindowShowsTheIconFromTheExecutable) {
-    const std::string report = h().Tool({"xprop", "-id", h().main.id, "-f", "_NET_WM_ICON", "32c", "=$0+\\n", "_NET_WM_ICON"}).out;
+    const std::string report = h().Tool({"xprop", "-id", h().main.id, "-f", "_NET_WM_ICON", "32c",
+                                         "=$0+\\n", "_NET_WM_ICON"})
+                                   .out;
     const std::size_t equals = report.find('=');
     ASSERT_NE(equals, std::string::npos) << "no icon on the window: " << report;
     std::istringstream numbers(report.substr(equals + 1));
     std::vector<std::uint32_t> values;
-    for (std::string item; std::getline(numbers, item, ',');) values.push_back(static_cast<std::uint32_t>(std::stoul(item)));
+    for (std::string item; std::getline(numbers, item, ',');)
+        values.push_back(static_cast<std::uint32_t>(std::stoul(item)));
     std::vector<std::uint32_t> shown;
     for (std::size_t i = 0; i + 2 <= values.size();) {
         const std::size_t w = values[i], ht = values[i + 1];
-        if (w == 32 && ht == 32 && i + 2 + w * ht <= values.size()) shown.assign(values.begin() + i + 2, values.begin() + i + 2 + w * ht);
+        if (w == 32 && ht == 32 && i + 2 + w * ht <= values.size())
+            shown.assign(values.begin() + i + 2, values.begin() + i + 2 + w * ht);
         i += 2 + w * ht;
     }
     ASSERT_EQ(shown.size(), 32u * 32u) << "no 32 x 32 icon on the window";
-    const std::string rgba = test_support::Run({"convert", (fs::path(Setting("TAVRA_E2E_ASSETS")) / "MAINICON.ico").string(), "-depth", "8", "rgba:-"}, CurrentEnv()).out;
+    const std::string rgba =
+        test_support::Run(
+            {"convert", (fs::path(Setting("TAVRA_E2E_ASSETS")) / "MAINICON.ico").string(), "-depth",
+             "8", "rgba:-"},
+            CurrentEnv())
+            .out;
     ASSERT_EQ(rgba.size(), 32u * 32u * 4);
     int differing = 0;
     for (std::size_t p = 0; p < shown.size(); ++p) {
-        const auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(rgba[p * 4 + k])); };
-        const std::uint32_t expected = byte(3) ? byte(3) << 24 | byte(0) << 16 | byte(1) << 8 | byte(2) : 0;
+        const auto byte = [&](std::size_t k) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(rgba[p * 4 + k]));
+        };
+        const std::uint32_t expected =
+            byte(3) ? byte(3) << 24 | byte(0) << 16 | byte(1) << 8 | byte(2) : 0;
         differing += shown[p] != expected;
     }
     EXPECT_EQ(differing, 0);
@@ -133,8 +150,9 @@ TEST_F(WindowsGame, APressAnArrowAndAKeypadArrowEachMoveATileIntoTheBlank) {
     h().Click({CellCentre(tile)});
     Image after = AfterChange(before);
     ExpectOnlySwapped(before, after, tile, blank);
-    EXPECT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel); }))
-        << "the clock did not start";
+    EXPECT_TRUE(Eventually([&] {
+        return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel);
+    })) << "the clock did not start";
 
     // The blank is now at `tile`; an arrow moves the tile beyond it towards it, and so does an
     // arrow of the keypad (Num Lock off).
@@ -145,7 +163,8 @@ TEST_F(WindowsGame, APressAnArrowAndAKeypadArrowEachMoveATileIntoTheBlank) {
     };
     for (const char* prefix : {"", "KP_"}) {
         bool moved = false;
-        for (const Arrow arrow : {Arrow{"Left", 1, 0}, Arrow{"Right", -1, 0}, Arrow{"Up", 0, 1}, Arrow{"Down", 0, -1}}) {
+        for (const Arrow arrow : {Arrow{"Left", 1, 0}, Arrow{"Right", -1, 0}, Arrow{"Up", 0, 1},
+                                  Arrow{"Down", 0, -1}}) {
             const int col = blank % 4 + arrow.dc, row = blank / 4 + arrow.dr;
             if (col < 0 || col > 3 || row < 0 || row > 3) continue;
             const std::string key = std::string(prefix) + arrow.key;
@@ -169,21 +188,24 @@ TEST_F(WindowsGame, TheClockRunsOnWhileTheWindowIsDraggedByItsCaption) {
     const int blank = BlankOf(h().Board(before));
     ASSERT_GE(blank, 0);
     h().Click({CellCentre(Neighbours(blank).front())});  // the clock runs from the first move
-    ASSERT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel); }))
-        << "the clock did not start";
+    ASSERT_TRUE(Eventually([&] {
+        return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel);
+    })) << "the clock did not start";
 
     const int x = h().client.x + 300, y = h().client.y - h().client.caption / 2;
-    h().Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "mousemove",
-              std::to_string(x + 6), std::to_string(y + 4)});
+    h().Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
+              "mousemove", std::to_string(x + 6), std::to_string(y + 4)});
     ASSERT_TRUE(h().Relocate());
     // The window repaints where it went first; only a later change is the clock's.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const Image held = h().Capture();
-    const bool ticked = Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(held, kTimePanel); }, 3);
+    const bool ticked = Eventually(
+        [&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(held, kTimePanel); }, 3);
     h().Tool({"xdotool", "mouseup", "1"});
     EXPECT_TRUE(ticked) << "the clock stood still while the caption was held";
     ASSERT_TRUE(h().Relocate());
-    EXPECT_EQ(h().main.x, (h().rootWidth - h().main.width) / 2 + 6) << "the drag did not move the window";
+    EXPECT_EQ(h().main.x, (h().rootWidth - h().main.width) / 2 + 6)
+        << "the drag did not move the window";
 }
 
 TEST_F(WindowsGame, SolvingTheBoardBringsTheCompletionBox) {
@@ -221,14 +243,16 @@ TEST_F(WindowsGame, SolvingTheBoardBringsTheCompletionBox) {
     h().Click({CellCentre(presses->back())});
 
     std::vector<Window> boxes;
-    ASSERT_TRUE(Eventually([&] { return !(boxes = h().OtherWindows("Tavra")).empty(); })) << "no completion box";
+    ASSERT_TRUE(Eventually([&] { return !(boxes = h().OtherWindows("Tavra")).empty(); }))
+        << "no completion box";
     EXPECT_EQ(boxes.size(), 1u);
     // Centred over the main window.
     const Window& box = boxes.front();
     EXPECT_LE(std::abs((box.x + box.width / 2) - (h().main.x + h().main.width / 2)), 2);
     EXPECT_LE(std::abs((box.y + box.height / 2) - (h().main.y + h().main.height / 2)), 2);
     h().Key(box.id, "Return");
-    EXPECT_TRUE(Eventually([&] { return h().OtherWindows("Tavra").empty(); })) << "Return did not close the box";
+    EXPECT_TRUE(Eventually([&] { return h().OtherWindows("Tavra").empty(); }))
+        << "Return did not close the box";
     ASSERT_TRUE(h().Running());
     Image done;
     EXPECT_TRUE(Eventually([&] {
@@ -242,16 +266,22 @@ TEST_F(WindowsGame, TheHelpPanelOpensAndItsLinkReachesTheDesktopOpener) {
     const Image closed = h().Capture();
     ASSERT_LT(PanelShare(closed), 0.01);
     h().Click(kHelpButton);
-    ASSERT_TRUE(Eventually([&] { return PanelShare(h().Capture()) > 0.5; })) << "the help panel did not open";
+    ASSERT_TRUE(Eventually([&] { return PanelShare(h().Capture()) > 0.5; }))
+        << "the help panel did not open";
     fs::remove(h().openerLog);
     h().Click({{kHelpLink.x + 40, kHelpLink.cy()}});
-    ASSERT_TRUE(Eventually([&] {
-        const std::string log = ReadFile(h().openerLog);
-        return std::count(log.begin(), log.end(), '\n') >= 2;
-    }, 60)) << "the opener was not run";
-    EXPECT_EQ(ReadFile(h().openerLog), "1\nhttps://tavra.example.org/\n") << "argument count, then each argument";
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const std::string log = ReadFile(h().openerLog);
+            return std::count(log.begin(), log.end(), '\n') >= 2;
+        },
+        60))
+        << "the opener was not run";
+    EXPECT_EQ(ReadFile(h().openerLog), "1\nhttps://tavra.example.org/\n")
+        << "argument count, then each argument";
     h().Click(kHelpOk);
-    ASSERT_TRUE(Eventually([&] { return PanelShare(h().Capture()) < 0.01; })) << "OK did not close the panel";
+    ASSERT_TRUE(Eventually([&] { return PanelShare(h().Capture()) < 0.01; }))
+        << "OK did not close the panel";
     EXPECT_TRUE(h().Windows("Error").empty()) << "an opened link brought up an error";
 }
 

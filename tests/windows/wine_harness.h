@@ -15,7 +15,7 @@ using namespace e2e;
 // Where Wine put the main window's client area: it draws the caption and border itself, so the
 // X window is the whole window, its border the same on the left, the right and the bottom.
 struct ClientArea {
-    int x = 0, y = 0;          // screen position of the client's top-left pixel
+    int x = 0, y = 0;  // screen position of the client's top-left pixel
     int border = -1, caption = -1;
 };
 
@@ -40,13 +40,16 @@ public:
             problem = "TAVRA_WINDOWS_GAME and TAVRA_E2E_ASSETS are set by CTest; run through ctest";
             return;
         }
-        for (const char* tool : {"wine", "Xvfb", "xdotool", "xwininfo", "xprop", "import", "convert"})
+        for (const char* tool :
+             {"wine", "Xvfb", "xdotool", "xwininfo", "xprop", "import", "convert"})
             if (!OnPath(tool)) {
                 missingTool = true;
-                problem = std::string(tool) + " is not installed (tools/windows/install-deps.sh installs it)";
+                problem = std::string(tool) +
+                          " is not installed (tools/windows/install-deps.sh installs it)";
                 return;
             }
-        if (!boardSwatches.Load(assets_, kBoard.tile) || !patternSwatches.Load(assets_, kPattern.tile)) {
+        if (!boardSwatches.Load(assets_, kBoard.tile) ||
+            !patternSwatches.Load(assets_, kPattern.tile)) {
             problem = "cannot read the swatch pictures in " + assets_.string();
             return;
         }
@@ -79,17 +82,20 @@ public:
             return;
         }
         // The main window is the one whose client area fits the game's.
-        Eventually([&] {
-            for (const Window& w : Windows("Tavra"))
-                if (ClientOf(w).border >= 0 && ClientOf(w).caption > 0) main = w;
-            return !main.id.empty();
-        }, 90);
+        Eventually(
+            [&] {
+                for (const Window& w : Windows("Tavra"))
+                    if (ClientOf(w).border >= 0 && ClientOf(w).caption > 0) main = w;
+                return !main.id.empty();
+            },
+            90);
         if (main.id.empty()) {
             // Wine shows every program's windows through the display of the program that opened
             // the prefix's desktop first; a suite without a display running meanwhile hides them.
-            problem = "the game's window did not appear (did a Wine program without a display open this "
-                      "prefix's desktop first? give the suite a prefix of its own); stderr: " +
-                      ReadFile(stderrFile);
+            problem =
+                "the game's window did not appear (did a Wine program without a display open this "
+                "prefix's desktop first? give the suite a prefix of its own); stderr: " +
+                ReadFile(stderrFile);
             return;
         }
         client = ClientOf(main);
@@ -143,9 +149,12 @@ public:
         int status = 0;
         if (waitpid(gamePid, &status, WNOHANG) != gamePid) return ::testing::AssertionSuccess();
         gamePid = 0;
-        return ::testing::AssertionFailure() << "the game ended with "
-                                             << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status)) : "signal " + std::to_string(WTERMSIG(status)))
-                                             << "; stderr:\n" << ReadFile(stderrFile);
+        return ::testing::AssertionFailure()
+               << "the game ended with "
+               << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                     : "signal " + std::to_string(WTERMSIG(status)))
+               << "; stderr:\n"
+               << ReadFile(stderrFile);
     }
 
     Image Capture() {
@@ -154,17 +163,25 @@ public:
         return screen;
     }
 
-    std::string Pixels(const Image& s, Rect r) const { return s.Region(client.x + r.x, client.y + r.y, r.w, r.h); }
-    int Count(const Image& s, Rect r, Rgb colour) const { return s.Count(client.x + r.x, client.y + r.y, r.w, r.h, colour); }
+    std::string Pixels(const Image& s, Rect r) const {
+        return s.Region(client.x + r.x, client.y + r.y, r.w, r.h);
+    }
+    int Count(const Image& s, Rect r, Rgb colour) const {
+        return s.Count(client.x + r.x, client.y + r.y, r.w, r.h, colour);
+    }
 
     std::array<int, 16> Board(const Image& s) const {
         std::array<int, 16> out{};
-        for (int c = 0; c < 16; ++c) out[c] = boardSwatches.Classify(s, client.x + BoardCell(c).x, client.y + BoardCell(c).y, kBoard.tile);
+        for (int c = 0; c < 16; ++c)
+            out[c] = boardSwatches.Classify(s, client.x + BoardCell(c).x, client.y + BoardCell(c).y,
+                                            kBoard.tile);
         return out;
     }
     std::array<int, 16> Pattern(const Image& s) const {
         std::array<int, 16> out{};
-        for (int c = 0; c < 16; ++c) out[c] = patternSwatches.Classify(s, client.x + PatternCell(c).x, client.y + PatternCell(c).y, kPattern.tile);
+        for (int c = 0; c < 16; ++c)
+            out[c] = patternSwatches.Classify(s, client.x + PatternCell(c).x,
+                                              client.y + PatternCell(c).y, kPattern.tile);
         return out;
     }
 
@@ -172,8 +189,9 @@ public:
     void Click(const std::vector<std::pair<int, int>>& points) const {
         std::vector<std::string> args{"xdotool"};
         for (auto [x, y] : points)
-            for (const std::string& a : {std::string("mousemove"), std::to_string(client.x + x), std::to_string(client.y + y),
-                                         std::string("click"), std::string("1")})
+            for (const std::string& a :
+                 {std::string("mousemove"), std::to_string(client.x + x),
+                  std::to_string(client.y + y), std::string("click"), std::string("1")})
                 args.push_back(a);
         Tool(args);
     }
@@ -187,7 +205,8 @@ public:
         const fs::path script = fakeBin / "xdg-open";
         {
             std::ofstream out(script);
-            out << "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s\\n' \"$@\"; } >> '" << openerLog.string() << "'\n";
+            out << "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s\\n' \"$@\"; } >> '"
+                << openerLog.string() << "'\n";
         }
         fs::permissions(script, fs::perms::owner_all);
     }
@@ -196,9 +215,11 @@ public:
         fs::create_directories("screenshots");
         const Image now = Capture();
         if (now.Valid())
-            Run({"convert", "-size", std::to_string(now.width) + "x" + std::to_string(now.height), "-depth", "8", "rgb:-",
-                 "screenshots/" + name + ".png"}, CurrentEnv(), now.rgb);
-        std::fprintf(stderr, "screenshot left in %s/screenshots/%s.png\n", fs::current_path().c_str(), name.c_str());
+            Run({"convert", "-size", std::to_string(now.width) + "x" + std::to_string(now.height),
+                 "-depth", "8", "rgb:-", "screenshots/" + name + ".png"},
+                CurrentEnv(), now.rgb);
+        std::fprintf(stderr, "screenshot left in %s/screenshots/%s.png\n",
+                     fs::current_path().c_str(), name.c_str());
     }
 
     std::string problem;
@@ -217,8 +238,11 @@ private:
     // hides for a manager to confirm it; windows it places itself need no such wait. Set once
     // per prefix (the first Wine start also makes the prefix).
     void PreparePrefix(const std::string& prefix) const {
-        if (ReadFile(fs::path(prefix) / "user.reg").find("\"Managed\"=\"N\"") != std::string::npos) return;
-        Run({"wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f"}, env_);
+        if (ReadFile(fs::path(prefix) / "user.reg").find("\"Managed\"=\"N\"") != std::string::npos)
+            return;
+        Run({"wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N",
+             "/f"},
+            env_);
     }
 
     TempDir dir_;
