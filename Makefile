@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench asan package clean
+.PHONY: all deps configure build run test bench soak asan package clean
 
 all: build
 
@@ -25,6 +25,11 @@ test: build
 
 bench: build
 	bench/startup.sh $(BUILD)
+
+# A million random events on the headless backend, the game's invariants checked after each;
+# prints the seed (SEED=n replays a run) and the events per second.
+soak: build
+	$(BUILD)/bench/tavra_soak 1000000 $(SEED)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks included).
 asan: deps
