@@ -40,10 +40,11 @@ TEST(Assets, EveryResourceTheGameLoadsIsThereOnceAndReadable) {
                   1);
         const auto bytes = Find(w.type, w.name);
         const std::string_view type = w.type;
-        if (type == "JPEG") EXPECT_TRUE(media::DecodeJpeg(bytes));
-        if (type == "ICON") EXPECT_TRUE(media::DecodeIco(bytes));
-        if (type == "BITMAP") EXPECT_TRUE(media::DecodeBmp(bytes));
-        if (type == "WAVE") EXPECT_TRUE(media::ParseWave(bytes));
+        const bool readable = (type == "JPEG" && media::DecodeJpeg(bytes)) ||
+                              (type == "ICON" && media::DecodeIco(bytes)) ||
+                              (type == "BITMAP" && media::DecodeBmp(bytes)) ||
+                              (type == "WAVE" && media::ParseWave(bytes));
+        EXPECT_TRUE(readable);
     }
 }
 
