@@ -36,6 +36,10 @@ public:
     // A canvas for a child: coordinates relative to `bounds` (in this canvas's coordinates),
     // drawing clipped to them.
     TCanvas Child(const TRect& bounds) const;
+    // The same canvas with drawing further limited to `r` (in this canvas's coordinates).
+    TCanvas Clipped(const TRect& r) const {
+        return TCanvas(*target_, originX_, originY_, r.Offset(originX_, originY_).Intersect(clip_));
+    }
 
     void SetPixel(int x, int y, TColor c);
     void FillRect(const TRect& r, TColor c);
@@ -49,6 +53,8 @@ public:
     void BlendMask(int x, int y, const std::uint8_t* mask, int width, int height, int pitch,
                    TColor color);
 
+    // Where drawing lands, in this canvas's coordinates; empty when nothing would.
+    TRect ClipRect() const { return clip_.Offset(-originX_, -originY_); }
 
 private:
     TCanvas(Bitmap32& target, int ox, int oy, TRect clip)

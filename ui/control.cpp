@@ -60,8 +60,26 @@ TCustomForm* TControl::Form() const {
     return nullptr;
 }
 
+TRect TControl::FormBounds() const {
+    TRect r = BoundsRect();
+    for (const TControl* c = parent_; c != nullptr && dynamic_cast<const TCustomForm*>(c) == nullptr;
+         c = c->parent_)
+        r = r.Offset(c->Left, c->Top);
+    return r;
+}
+
 void TControl::Invalidate() {
-    if (TCustomForm* form = Form()) form->Invalidate();
+    TCustomForm* form = Form();
+    if (form == this) {
+        form->Invalidate();
+        return;
+    }
+    const TRect now = FormBounds();
+    if (form != nullptr) {
+        form->InvalidateRect(marked_);
+        form->InvalidateRect(now);
+    }
+    marked_ = now;
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -102,6 +120,7 @@ void TWinControl::PaintChildren(TCanvas& canvas) {
     for (TControl* c : PaintOrder()) {
         if (!c->Visible) continue;
         TCanvas child = canvas.Child(c->BoundsRect());
+        if (child.ClipRect().Empty()) continue;  // outside what is being repainted
         c->Paint(child);
     }
 }

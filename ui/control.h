@@ -61,6 +61,10 @@ public:
     // Visible here and in every parent up to the form.
     bool Showing() const;
     TCustomForm* Form() const;
+    // Where the control lies in its form's client area.
+    TRect FormBounds() const;
+    // Marks the control's area for repainting, and the area it covered when last marked, so
+    // that a control that moved or shrank leaves nothing of itself behind.
     void Invalidate();
 
     virtual void Paint(TCanvas& canvas) = 0;
@@ -76,6 +80,7 @@ public:
 
 private:
     TWinControl* parent_ = nullptr;
+    TRect marked_;  // the form area marked by the last Invalidate
 };
 
 class TGraphicControl : public TControl {

@@ -1,6 +1,8 @@
 // Form window, painting, mouse routing with capture and hover, and keyboard delivery.
 #include "ui/form.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "ui/application.h"
@@ -36,8 +38,36 @@ void TCustomForm::Show() {
             return;
         }
     }
-    dirty_ = true;
+    Invalidate();
     Update();
+}
+
+void TCustomForm::InvalidateRect(const TRect& r) {
+    if (r.Empty()) return;
+    TRect merged = r;
+    // Whatever touches the new part joins it; the joined part may now touch others.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = dirty_.begin(); it != dirty_.end(); ++it) {
+            if (!merged.Inflate(1).Intersect(*it).Empty()) {
+                merged = {std::min(merged.Left, it->Left), std::min(merged.Top, it->Top),
+                          std::max(merged.Right, it->Right), std::max(merged.Bottom, it->Bottom)};
+                dirty_.erase(it);
+                grew = true;
+                break;
+            }
+        }
+    }
+    dirty_.push_back(merged);
+    // Many scattered parts cost more in presents than they save in painting.
+    constexpr std::size_t kMostParts = 4;
+    if (dirty_.size() > kMostParts) {
+        TRect all = dirty_.front();
+        for (const TRect& part : dirty_)
+            all = {std::min(all.Left, part.Left), std::min(all.Top, part.Top),
+                   std::max(all.Right, part.Right), std::max(all.Bottom, part.Bottom)};
+        dirty_.assign(1, all);
+    }
 }
 
 void TCustomForm::PaintTo(Bitmap32& target) {
@@ -48,12 +78,21 @@ void TCustomForm::PaintTo(Bitmap32& target) {
 }
 
 void TCustomForm::Update() {
-    if (!dirty_ || closed_) return;
-    dirty_ = false;
-    PaintTo(frame_);
-    if (window_ != 0)
-        Application->Platform().Present(window_, {frame_.Data(), frame_.Width(), frame_.Height()},
-                                        {0, 0, frame_.Width(), frame_.Height()});
+    if (closed_) return;
+    if (frame_.Width() != ClientWidth || frame_.Height() != ClientHeight) {
+        frame_ = Bitmap32(ClientWidth, ClientHeight);
+        Invalidate();
+    }
+    const std::vector<TRect> parts = std::exchange(dirty_, {});
+    for (const TRect& part : parts) {
+        const TRect area = part.Intersect({0, 0, ClientWidth, ClientHeight});
+        if (area.Empty()) continue;
+        TCanvas canvas = TCanvas(frame_).Clipped(area);
+        Paint(canvas);
+        if (window_ != 0)
+            Application->Platform().Present(window_, {frame_.Data(), frame_.Width(), frame_.Height()},
+                                            {area.Left, area.Top, area.Width(), area.Height()});
+    }
 }
 
 void TCustomForm::Paint(TCanvas& canvas) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "media/image.h"
 #include "platform/platform.h"
@@ -30,14 +31,20 @@ public:
 
     void Close();
     bool Closed() const { return closed_; }
-    void Invalidate() { dirty_ = true; }
-    bool Dirty() const { return dirty_; }
+    // Marks the whole client area, or a part of it (client coordinates), for the next Update.
+    void Invalidate() { dirty_.assign(1, kEverything); }
+    void InvalidateRect(const TRect& r);
+    bool Dirty() const { return !dirty_.empty(); }
+    // What the next Update repaints and presents, one rectangle at a time: marked parts that
+    // overlap or touch are merged, and distant ones kept apart (a move's two tiles on the
+    // board and the counter on the panel).
+    const std::vector<TRect>& DirtyRects() const { return dirty_; }
 
     // Creates the window on the platform (once) and paints it.
     void Show();
     platform::WindowId Window() const { return window_; }
 
-    // Paints the whole form into its framebuffer, and presents it, if anything changed.
+    // Repaints what changed into the framebuffer, and presents that part, if anything did.
     void Update();
     const Bitmap32& Frame() const { return frame_; }
     // Paints the whole form into `target` (resized to the client area), dirty or not.
@@ -63,7 +70,8 @@ private:
 
     platform::WindowId window_ = 0;
     Bitmap32 frame_;
-    bool dirty_ = true;
+    static constexpr TRect kEverything{0, 0, 1 << 16, 1 << 16};  // cut to the client area when painted
+    std::vector<TRect> dirty_{kEverything};
     bool closed_ = false;
     TControl* hover_ = nullptr;
     TControl* captured_ = nullptr;

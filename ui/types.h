@@ -38,6 +38,7 @@ struct TRect {
     }
     TRect Offset(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
     TRect Inflate(int d) const { return {Left - d, Top - d, Right + d, Bottom + d}; }
+    bool operator==(const TRect&) const = default;
 };
 
 inline TRect Bounds(int left, int top, int width, int height) {

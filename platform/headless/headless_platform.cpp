@@ -1,6 +1,8 @@
 // Scripted events on virtual time: waiting past a deadline consumes scripted time up to it.
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
+
 namespace platform {
 
 void HeadlessPlatform::Push(const Event& event) {
@@ -83,8 +85,17 @@ void HeadlessPlatform::DestroyWindow(WindowId window) {
 void HeadlessPlatform::Present(WindowId window, FrameView frame, Rect changed) {
     auto it = windows_.find(window);
     if (it == windows_.end() || !it->second.open) return;
-    it->second.frame.assign(frame.pixels,
-                            frame.pixels + static_cast<std::size_t>(frame.width * frame.height));
+    // Only the changed rectangle reaches the screen, as on a desktop backend, so a repaint
+    // that forgets part of a change shows up as stale pixels here.
+    std::vector<std::uint32_t>& shown = it->second.frame;
+    shown.resize(static_cast<std::size_t>(frame.width * frame.height));
+    const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
+    const int right = std::min(changed.x + changed.width, frame.width);
+    const int bottom = std::min(changed.y + changed.height, frame.height);
+    for (int y = top; y < bottom; ++y) {
+        const auto row = static_cast<std::size_t>(y * frame.width);
+        std::copy(frame.pixels + row + left, frame.pixels + row + right, shown.begin() + static_cast<std::ptrdiff_t>(row + left));
+    }
     it->second.lastChanged = changed;
     ++it->second.presents;
 }

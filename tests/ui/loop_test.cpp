@@ -1,4 +1,6 @@
-// Timers on virtual time and the modal message box's nested loop.
+// Timers on virtual time, the modal message box's nested loop, and repainting only what changed.
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "ui/timer.h"
@@ -137,4 +139,52 @@ TEST_F(UiTest, ACloseRequestEndsTheRunLoop) {
     app->Run();
     EXPECT_TRUE(form->Closed());
     EXPECT_FALSE(platform.ScriptEmpty());
+}
+
+// Painting only what changed: a control that moves, shrinks or hides leaves nothing of itself
+// behind on the window, and only the parts that changed are presented.
+class DirtyRepaint : public ui_test::UiTest {
+protected:
+    std::vector<std::uint32_t> Shown() const { return platform.FindWindow(Main())->frame; }
+    std::vector<std::uint32_t> Whole() const {
+        ui::Bitmap32 full;
+        form->PaintTo(full);
+        return {full.Data(), full.Data() + full.Width() * full.Height()};
+    }
+};
+
+TEST_F(DirtyRepaint, ControlsThatMoveShrinkOrHideLeaveNoTrace) {
+    auto* box = Add<ui::TPanel>(form, 10, 10, 30, 30);
+    box->Color = ui::RGB(200, 0, 0);
+    form->Show();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"moved right", [&] { box->Left = 100; }},
+        {"moved down", [&] { box->Top = 60; }},
+        {"shrunk", [&] { box->SetBounds(100, 60, 10, 5); }},
+        {"hidden", [&] { box->Visible = false; }},
+        {"shown elsewhere", [&] { box->SetBounds(5, 5, 20, 20), box->Visible = true; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        app->ProcessMessages();
+        ASSERT_TRUE(Shown() == Whole());
+    }
+}
+
+TEST_F(DirtyRepaint, DistantChangesArePresentedApartAndTouchingOnesTogether) {
+    auto* left = Add<ui::TPanel>(form, 0, 0, 20, 20);
+    auto* beside = Add<ui::TPanel>(form, 20, 0, 20, 20);
+    auto* far = Add<ui::TPanel>(form, 150, 90, 20, 20);
+    form->Show();
+    app->ProcessMessages();
+    left->Color = ui::RGB(1, 2, 3);
+    beside->Color = ui::RGB(4, 5, 6);
+    far->Color = ui::RGB(7, 8, 9);
+    EXPECT_EQ(form->DirtyRects(), (std::vector<ui::TRect>{{0, 0, 40, 20}, {150, 90, 170, 110}}));
+    const int before = platform.FindWindow(Main())->presents;
+    app->ProcessMessages();
+    EXPECT_EQ(platform.FindWindow(Main())->presents, before + 2);
+    EXPECT_TRUE(Shown() == Whole());
+    EXPECT_TRUE(form->DirtyRects().empty());
 }
