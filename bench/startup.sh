@@ -52,6 +52,14 @@ row "tavra" "$game_us" "$game_lo" "$game_hi" "$game_kib"
 awk -v a="$game_us" -v b="$min_us" -v c="$game_kib" -v d="$min_kib" \
   'BEGIN { printf "  first frame %.2f x the bare window (goal <= 1.1, stretch <= 1.0); peak RSS %.2f x (goal <= 1.2)\n", a / b, c / d }'
 
+if command -v valgrind >/dev/null; then
+  for program in "$minimal" "$game"; do
+    LD_PRELOAD="$preload" valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$program" 2>&1 |
+      awk -v n="$([ "$program" = "$game" ] && echo tavra || echo "bare C SDL window")" \
+        '/Collected/ { c = $4 } END { printf "  %-24s %10d instructions to the first frame (callgrind, all threads)\n", n, c }'
+  done
+fi
+
 echo "== Files the game opens before its first frame (strace), libraries, locale and X data aside"
 if command -v strace >/dev/null; then
   LD_PRELOAD="$preload" strace -f -qq -e trace=open,openat -o "$work/strace" "$game" >/dev/null 2>&1 || true

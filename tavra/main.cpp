@@ -1,6 +1,7 @@
 // Tavra's entry: start the application, title it, create the main window and run until it closes.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -13,11 +14,14 @@ int main() {
     std::unique_ptr<platform::Platform> platform;  // outlives the application and its windows
     ui::TApplication application;
     application.InstallResources(assets::ModuleResources());
+    // Set up before the thread starts and undone after it has ended: it changes the environment.
+    auto environment = std::make_optional<platform::SdlStartupEnvironment>();
     // The pictures decode on the second core while SDL connects to the display.
     std::thread preload([&application] { application.Pictures().Preload(application.Resources()); });
     std::string error;
     platform = platform::CreateSdlPlatform(error);
     preload.join();
+    environment.reset();
     if (!platform) {
         std::fprintf(stderr, "tavra: %s\n", error.c_str());
         return 1;

@@ -443,6 +443,19 @@ std::string NamedDisplays() {
 
 }  // namespace
 
+SdlStartupEnvironment::SdlStartupEnvironment() {
+    if (const char* value = std::getenv("XCOMPOSEFILE")) saved_ = value;
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+}
+
+SdlStartupEnvironment::~SdlStartupEnvironment() {
+    if (saved_) {
+        setenv("XCOMPOSEFILE", saved_->c_str(), 1);
+    } else {
+        unsetenv("XCOMPOSEFILE");
+    }
+}
+
 std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     // The framebuffer goes to the window surface as it is, never through OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
