@@ -1,15 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tavra need, only those missing.
+# Installs the Debian packages that building, running and testing Tavra need, only those missing;
+# elsewhere, says which packages to install by hand.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libjpeg62-turbo-dev libfreetype-dev libgtest-dev
   fonts-wine                                  # the embedded Tahoma-compatible font
+  libdecor-0-plugin-1-cairo                   # title bars on Wayland compositors such as weston
   xvfb xdotool imagemagick x11-utils          # end-to-end tests in a virtual X server
-  desktop-file-utils appstream                # validating the desktop entry and metainfo
+  x11-xserver-utils                           # xrdb: a HiDPI desktop's Xft.dpi in those tests
+  openbox weston                              # a real window manager and Wayland compositor in them
+  desktop-file-utils appstream lintian        # validating the desktop entry, metainfo and .deb
   valgrind strace                             # instruction counts and opened files in the bench
 )
+
+# Debian 12 and the distributions built on it (Ubuntu 22.04 and later) name packages alike.
+debian_like=false
+if [ -r /etc/os-release ]; then
+  # shellcheck disable=SC1091
+  . /etc/os-release
+  case " ${ID:-} ${ID_LIKE:-} " in *" debian "* | *" ubuntu "*) debian_like=true ;; esac
+fi
+if ! $debian_like || ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+  cat >&2 <<MESSAGE
+tools/install-deps.sh knows only Debian and its derivatives (this is ${PRETTY_NAME:-an unknown system}).
+Install these with your distribution's package manager, then run cmake yourself:
+  to build:  a C++20 compiler (GCC 11 or Clang 14 and later), CMake 3.22 or later, pkg-config,
+             the development files of SDL2 (2.0.18 or later), libX11, libjpeg (or libjpeg-turbo),
+             FreeType and GoogleTest, and Wine's fonts (tahoma.ttf and tahomabd.ttf; if CMake
+             does not find them, pass -DTAVRA_FONT_DIR=/folder/holding/them)
+  to run:    a libdecor plugin (libdecor's cairo or GTK plugin) for title bars on Wayland
+  to test:   Xvfb, xdotool, ImageMagick, xwininfo and xprop, xrdb, openbox, weston,
+             desktop-file-utils and appstream (appstreamcli)
+  Debian's names, for reference: ${packages[*]}
+MESSAGE
+  exit 1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
