@@ -10,13 +10,18 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "platform/desktop_opener.h"
+#include "platform/sdl/display_choice.h"
+#include "platform/sdl/scale.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_window.h"
 
 namespace platform {
 namespace {
@@ -46,6 +51,10 @@ struct SdlSession {
     SdlSession& operator=(const SdlSession&) = delete;
     bool audioStuck = false;
 };
+
+constexpr const char* kApplicationId = "org.example.tavra";
+// The renderer behind the window surface on Wayland.
+constexpr const char* kWaylandFramebuffer = "1";
 
 std::string OneLine(const char* text) {
     std::string line = text && *text ? text : "unknown error";
@@ -144,21 +153,32 @@ public:
 
     WindowId OpenWindow(const WindowSpec& spec) override {
         const bool dialog = spec.role == WindowRole::Dialog;
-        Uint32 flags = SDL_WINDOW_HIDDEN;
-        if (!dialog) flags |= SDL_WINDOW_UTILITY;
+        // A normal window, so that taskbars and Alt-Tab list it; on Wayland the compositor's
+        // output scale reaches the window surface instead of a blurred enlargement.
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         int x = SDL_WINDOWPOS_CENTERED;
         int y = SDL_WINDOWPOS_CENTERED;
         SDL_Window* owner = dialog ? Find(spec.owner) : nullptr;
+        const int scale = scale_.value_or(1);
         if (owner) {
             int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
             SDL_GetWindowPosition(owner, &ownerX, &ownerY);
             SDL_GetWindowSize(owner, &ownerWidth, &ownerHeight);
-            x = ownerX + (ownerWidth - spec.width) / 2;
-            y = ownerY + (ownerHeight - spec.height) / 2;
+            x = ownerX + (ownerWidth - spec.width * scale) / 2;
+            y = ownerY + (ownerHeight - spec.height * scale) / 2;
         }
-        WindowHandle window(
-            SDL_CreateWindow(spec.title.c_str(), x, y, spec.width, spec.height, flags));
+        WindowHandle window(SDL_CreateWindow(spec.title.c_str(), x, y, spec.width * scale,
+                                             spec.height * scale, flags));
         if (!window) return 0;
+        if (!scale_) {
+            // The first window tells which desktop this is; every window after it has its scale.
+            scale_ = DesktopScale(window.get(), spec);
+            if (*scale_ > 1) {
+                SDL_SetWindowSize(window.get(), spec.width * *scale_, spec.height * *scale_);
+                SDL_SetWindowPosition(window.get(), x, y);
+            }
+        }
+        sdl::ForbidMaximise(window.get());
 
         if (spec.icon.pixels && spec.icon.width > 0 && spec.icon.height > 0) {
             // SDL copies the icon, so pointing at the caller's pixels is enough.
@@ -174,6 +194,7 @@ public:
         const WindowId id = nextId_++;
         bySdlId_[SDL_GetWindowID(window.get())] = id;
         if (const unsigned long xid = sdl::X11Window(window.get())) byX11Id_[xid] = id;
+        layoutWidth_[id] = spec.width;
         windows_[id] = std::move(window);
         if (!dialog) mainWindow_ = id;
         return id;
@@ -184,6 +205,7 @@ public:
         if (found == windows_.end()) return;
         bySdlId_.erase(SDL_GetWindowID(found->second.get()));
         std::erase_if(byX11Id_, [window](const auto& entry) { return entry.second == window; });
+        layoutWidth_.erase(window);
         windows_.erase(found);
         if (window == mainWindow_) mainWindow_ = 0;
     }
@@ -193,20 +215,47 @@ public:
         if (!target || !frame.pixels) return;
         // Fetched every time: SDL hands out a new surface when the old one became invalid.
         SDL_Surface* surface = SDL_GetWindowSurface(target);
-        if (!surface) return;
+        if (!surface) {
+            // A game that cannot show itself ends, rather than running on unseen.
+            if (!reportedNoSurface_) {
+                std::fprintf(stderr, "tavra: cannot draw the window: %s\n", OneLine(SDL_GetError()).c_str());
+                reportedNoSurface_ = true;
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+            return;
+        }
+        // A HiDPI surface holds each layout pixel as a scale x scale block.
+        const int scale = std::max(1, surface->w / std::max(frame.width, 1));
         // Only the changed rectangle is converted and sent to the server.
         const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
-        const int right = std::min({changed.x + changed.width, frame.width, surface->w});
-        const int bottom = std::min({changed.y + changed.height, frame.height, surface->h});
+        const int right = std::min({changed.x + changed.width, frame.width, surface->w / scale});
+        const int bottom = std::min({changed.y + changed.height, frame.height, surface->h / scale});
         if (right <= left || bottom <= top) return;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        const auto* source = frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left;
-        auto* dest = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * surface->pitch +
-                     left * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, source, frame.width * 4,
-                          surface->format->format, dest, surface->pitch);
+        auto* dest = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * scale * surface->pitch +
+                     left * scale * surface->format->BytesPerPixel;
+        const Uint32 format = surface->format->format;
+        if (scale > 1 && (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
+            sdl::ScaleFrame(frame, {left, top, right - left, bottom - top}, scale,
+                       static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+        } else if (scale > 1) {
+            const int width = (right - left) * scale, height = (bottom - top) * scale;
+            scaled_.resize(static_cast<std::size_t>(width) * height);
+            const FrameView part{frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left, frame.width,
+                                 bottom - top};
+            // ScaleFrame reads the part through the frame's own row length.
+            sdl::ScaleFrame(part, {0, 0, right - left, bottom - top}, scale, scaled_.data(), width * 4);
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, scaled_.data(), width * 4, format, dest,
+                              surface->pitch);
+        } else {
+            const auto* source = frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left;
+            SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, source, frame.width * 4, format,
+                              dest, surface->pitch);
+        }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        const SDL_Rect area{left, top, right - left, bottom - top};
+        const SDL_Rect area{left * scale, top * scale, (right - left) * scale, (bottom - top) * scale};
         SDL_UpdateWindowSurfaceRects(target, &area, 1);
     }
 
@@ -241,7 +290,7 @@ public:
                     if (!got) continue;
                 }
             }
-            if (auto event = Translate(sdlEvent)) return event;
+            if (auto event = Translate(sdlEvent)) return ToLayout(*event);
         }
     }
 
@@ -285,6 +334,36 @@ public:
     }
 
 private:
+    // 1 on Wayland, where the compositor's output scale reaches the surface by itself; on X11 the
+    // desktop's own setting: GDK_SCALE, else Xft.dpi, as large as fits the screen.
+    static int DesktopScale(SDL_Window* window, const WindowSpec& spec) {
+        if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") return 1;
+        sdl::ScaleSettings settings;
+        const char* gdk = std::getenv("GDK_SCALE");
+        if (gdk && *gdk) settings.gdkScale = gdk;
+        settings.xftDpi = sdl::X11XftDpi(window);
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &usable) != 0) usable = {};
+        return sdl::ChooseScale(settings, spec.width, spec.height, usable.w, usable.h);
+    }
+
+    // Mouse positions in the window's units back to layout pixels, which is what hit-testing uses.
+    Event ToLayout(Event event) const {
+        if (event.type != EventType::MouseDown && event.type != EventType::MouseUp &&
+            event.type != EventType::MouseMove)
+            return event;
+        const SDL_Window* target = Find(event.window);
+        const auto layout = layoutWidth_.find(event.window);
+        if (!target || layout == layoutWidth_.end() || layout->second <= 0) return event;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(const_cast<SDL_Window*>(target), &width, &height);
+        const int scale = std::max(1, width / layout->second);
+        const auto down = [scale](int value) { return value >= 0 ? value / scale : (value - scale + 1) / scale; };
+        event.x = down(event.x);
+        event.y = down(event.y);
+        return event;
+    }
+
     SDL_Window* Find(WindowId id) const {
         auto found = windows_.find(id);
         return found == windows_.end() ? nullptr : found->second.get();
@@ -388,6 +467,10 @@ private:
     std::map<WindowId, WindowHandle> windows_;
     std::map<Uint32, WindowId> bySdlId_;
     std::map<unsigned long, WindowId> byX11Id_;
+    std::map<WindowId, int> layoutWidth_;
+    std::optional<int> scale_;
+    std::vector<std::uint32_t> scaled_;
+    bool reportedNoSurface_ = false;
     WindowId nextId_ = 1;
     WindowId mainWindow_ = 0;
     Uint32 heldButtons_ = 0;
@@ -467,14 +550,17 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     // A click that activates a window is also a click in it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Without any display to talk to, say so in one line before SDL's drivers try each their
-    // own way (and print their own complaints).
-    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
-        error = "cannot open the display: no X11 or Wayland display (is DISPLAY set?)";
+    // own way (and print their own complaints). Only the chosen driver is tried: Wayland's
+    // library would print its own complaint about a display nobody asked for.
+    const sdl::DisplayChoice display = sdl::ChooseDisplay(sdl::ProcessDisplayEnvironment());
+    if (display.driver.empty()) {
+        error = display.error;
         return nullptr;
     }
-    // With no Wayland display named, only X11 is tried: Wayland's library would print its own
-    // complaint about a display nobody asked for.
-    if (!IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
+    // The desktop entry's id names the window, so that docks and compositors find its icon.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
+    setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
     // Set before SDL connects, so that SDL hands errors on to it and puts it back when it
     // disconnects: the errors of the last requests arrive then.
     sdl::TolerateLateWindowErrors();
@@ -514,6 +600,8 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
         return nullptr;
     }
     if (driver == "x11") sdl::WatchWindowDestruction();
+    // SDL's Wayland driver has no window surface of its own: it lends one from a renderer.
+    if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, kWaylandFramebuffer);
     return std::make_unique<SdlPlatform>();
 }
 

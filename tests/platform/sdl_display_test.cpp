@@ -102,7 +102,11 @@ TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
     EXPECT_EQ(ScreenPixel(x + 10, y + 20), "#FF8000");
 
     const std::string properties = Output("xprop -name " + title);
-    EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << properties;
+    // A normal window, which taskbars list, that window managers must not offer to maximise.
+    EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << properties;
+    EXPECT_EQ(properties.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2c, 0x1, 0x0, 0x0"), std::string::npos)
+        << properties;
     EXPECT_NE(properties.find("Icon (16 x 16)"), std::string::npos) << properties;
     EXPECT_NE(properties.find("WM_NORMAL_HINTS"), std::string::npos);
     // Not resizable: the minimum and the maximum size are both the client size.

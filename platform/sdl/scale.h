@@ -1,0 +1,33 @@
+// HiDPI: the integer scale of the window, and the frame drawn with every pixel as an N x N block.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform::sdl {
+
+inline constexpr int kMaxScale = 3;
+
+// What the desktop says about its scale; nullopt where it says nothing.
+struct ScaleSettings {
+    std::optional<std::string_view> gdkScale;  // GDK_SCALE, the user's explicit choice
+    std::optional<double> xftDpi;              // the X resource Xft.dpi
+};
+
+// 1, 2 or 3: GDK_SCALE when it is a whole number, else 2 from 192 dpi and 3 from 288 dpi; then
+// made smaller while the scaled window would not fit in `usable` (the screen less its panels;
+// a zero size is taken as unknown).
+int ChooseScale(const ScaleSettings& settings, int layoutWidth, int layoutHeight, int usableWidth,
+                int usableHeight);
+
+// The value of Xft.dpi in an X resource database string (RESOURCE_MANAGER), if it has one.
+std::optional<double> XftDpi(std::string_view resources);
+
+// Copies the `changed` part of a 0x00RRGGBB frame into a 32-bit destination of the same pixel
+// layout `scale` times as large; `destPitch` counts bytes. `changed` is clipped to the frame.
+void ScaleFrame(FrameView frame, Rect changed, int scale, std::uint32_t* dest, int destPitch);
+
+}  // namespace platform::sdl
