@@ -206,6 +206,7 @@ public:
         bySdlId_.erase(SDL_GetWindowID(found->second.get()));
         std::erase_if(byX11Id_, [window](const auto& entry) { return entry.second == window; });
         layoutWidth_.erase(window);
+        kept_.erase(window);
         windows_.erase(found);
         if (window == mainWindow_) mainWindow_ = 0;
     }
@@ -225,6 +226,14 @@ public:
                 SDL_PushEvent(&quit);
             }
             return;
+        }
+        if (keepFrames_) {
+            KeptFrame& kept = kept_[window];
+            if (frame.pixels != kept.pixels.data()) Keep(kept, frame, changed);
+            // A surface made anew (Wayland makes one at every configure) starts black: all of the
+            // frame goes onto it.
+            if (surface != kept.drawnOn) changed = {0, 0, frame.width, frame.height};
+            kept.drawnOn = surface;
         }
         // A HiDPI surface holds each layout pixel as a scale x scale block.
         const int scale = std::max(1, surface->w / std::max(frame.width, 1));
@@ -347,6 +356,42 @@ private:
         return sdl::ChooseScale(settings, spec.width, spec.height, usable.w, usable.h);
     }
 
+    struct KeptFrame {
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        SDL_Surface* drawnOn = nullptr;
+    };
+
+    static void Keep(KeptFrame& kept, FrameView frame, Rect changed) {
+        if (kept.width != frame.width || kept.height != frame.height) {
+            kept.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
+            kept.width = frame.width;
+            kept.height = frame.height;
+            changed = {0, 0, frame.width, frame.height};
+        }
+        const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
+        const int right = std::min(changed.x + changed.width, frame.width);
+        const int bottom = std::min(changed.y + changed.height, frame.height);
+        for (int y = top; y < bottom && left < right; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * frame.width + left;
+            std::copy_n(frame.pixels + at, right - left, kept.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+
+    // Shows the last frame again; where the surface was made anew, draws it there first.
+    void Repaint(WindowId window) {
+        SDL_Window* target = Find(window);
+        if (!target) return;
+        const auto kept = kept_.find(window);
+        if (kept != kept_.end() && !kept->second.pixels.empty() && SDL_GetWindowSurface(target) != kept->second.drawnOn) {
+            const KeptFrame& frame = kept->second;
+            Present(window, {frame.pixels.data(), frame.width, frame.height}, {0, 0, frame.width, frame.height});
+            return;
+        }
+        // The window surface still holds the last frame: show it again.
+        SDL_UpdateWindowSurface(target);
+    }
+
     // Mouse positions in the window's units back to layout pixels, which is what hit-testing uses.
     Event ToLayout(Event event) const {
         if (event.type != EventType::MouseDown && event.type != EventType::MouseUp &&
@@ -406,8 +451,8 @@ private:
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
-                // The window surface still holds the last frame: show it again.
-                if (SDL_Window* target = Find(*window)) SDL_UpdateWindowSurface(target);
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                Repaint(*window);
                 return std::nullopt;
             default: return std::nullopt;
             }
@@ -469,6 +514,9 @@ private:
     std::map<unsigned long, WindowId> byX11Id_;
     std::map<WindowId, int> layoutWidth_;
     std::optional<int> scale_;
+    // Only X11 keeps a window surface's pixels whatever happens to the window.
+    bool keepFrames_ = std::string_view(SDL_GetCurrentVideoDriver()) != "x11";
+    std::map<WindowId, KeptFrame> kept_;
     std::vector<std::uint32_t> scaled_;
     bool reportedNoSurface_ = false;
     WindowId nextId_ = 1;

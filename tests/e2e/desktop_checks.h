@@ -1,0 +1,52 @@
+// Checks shared by the desktop tests: the board read from a layout image, and a press that moves a tile.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "desktop_session.h"
+#include "screen.h"
+#include "support/eventually.h"
+
+namespace e2e {
+
+inline std::array<int, 16> BoardOf(const Image& layout, const Swatches& swatches) {
+    std::array<int, 16> board{};
+    for (int c = 0; c < 16; ++c) board[c] = swatches.Classify(layout, BoardCell(c).x, BoardCell(c).y, kBoard.tile);
+    return board;
+}
+
+inline int BlankOf(const std::array<int, 16>& board) {
+    if (std::count(board.begin(), board.end(), kBlank) != 1) return -1;
+    return static_cast<int>(std::find(board.begin(), board.end(), kBlank) - board.begin());
+}
+
+// A cell beside `blank`.
+inline int NeighbourOf(int blank) { return blank % 4 < 3 ? blank + 1 : blank - 1; }
+
+// Presses the tile beside the blank where it shows on screen (`press` turns layout points into
+// a press); the tile then shows in the blank's cell and its own cell is the blank.
+inline ::testing::AssertionResult PressMovesATile(DesktopSession& session, const Placement& at,
+                                                  const Swatches& swatches,
+                                                  const std::function<void(int, int)>& press) {
+    const Image before = session.Layout(session.Capture(), at);
+    const auto board = BoardOf(before, swatches);
+    const int blank = BlankOf(board);
+    if (blank < 0) return ::testing::AssertionFailure() << "the board does not show exactly one blank";
+    if (std::count(board.begin(), board.end(), kUnknown) != 0)
+        return ::testing::AssertionFailure() << "a board cell shows no known swatch";
+    const int tile = NeighbourOf(blank);
+    press(BoardCell(tile).cx(), BoardCell(tile).cy());
+    std::array<int, 16> after{};
+    const bool moved = test_support::Eventually([&] {
+        after = BoardOf(session.Layout(session.Capture(), at), swatches);
+        return after[tile] == kBlank && after[blank] == board[tile];
+    }, 15);
+    if (!moved) return ::testing::AssertionFailure() << "the press on cell " << tile << " moved nothing";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace e2e
