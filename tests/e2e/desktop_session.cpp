@@ -113,7 +113,9 @@ pid_t DesktopSession::StartGame(const std::vector<std::pair<std::string, std::op
         env = test_support::WithVariable(env, "WAYLAND_DISPLAY", waylandSocket_);
     }
     env = test_support::WithVariable(env, "SDL_VIDEODRIVER", std::nullopt);
-    env = test_support::WithVariable(env, "SDL_AUDIODRIVER", "dummy");
+    // The disk driver, as in the other end-to-end tests: sound plays into a file of its own.
+    env = test_support::WithVariable(env, "SDL_AUDIODRIVER", "disk");
+    env = test_support::WithVariable(env, "SDL_DISKAUDIOFILE", (dir_.path() / "audio.raw").string());
     env = test_support::WithVariable(env, "TAVRA_EXIT_AFTER_FIRST_FRAME", std::nullopt);
     for (const auto& [name, value] : changes) env = test_support::WithVariable(env, name, value);
     // Spawn closes nothing it was not asked to, so a descriptor without close-on-exec is inherited.

@@ -69,7 +69,7 @@ TEST(HiDpi, At192DpiTheWindowIsDoubledInWholePixelsAndPressedWhereItShows) {
                       "click", "1"});
     }));
     session.ClickAt(doubled->ScreenX(kClose.cx()), doubled->ScreenY(kClose.cy()));
-    EXPECT_EQ(session.AwaitGameExit(10), 0) << "Close did not end the game";
+    EXPECT_EQ(session.AwaitGameExit(10), 0) << "Close did not end the game; stderr: " << session.GameErrors();
 }
 
 }  // namespace
