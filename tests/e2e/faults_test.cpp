@@ -1,6 +1,10 @@
 // The real game under faults, each case with a game of its own: quits through each box, windows
-// destroyed by another client, a frozen X server.
+// destroyed by another client, a frozen X server, and ten thousand random events.
+#include <dirent.h>
+
 #include <algorithm>
+#include <map>
+#include <random>
 
 #include "e2e_support.h"
 #include "solver/solver.h"
@@ -161,6 +165,132 @@ TEST(FrozenServer, AQuitSignalEndsTheGameStillConnecting) {
     kill(server.pid(), SIGCONT);
     ASSERT_TRUE(status) << "SIGTERM was ignored";
     EXPECT_EQ(*status, 0) << ReadFile(dir.path() / "stderr.txt");
+}
+
+// A number from the game's /proc status ("VmRSS:", "Threads:"), or -1.
+long Status(pid_t pid, const std::string& field) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
+    return -1;
+}
+
+// Context switches of all the game's threads so far: each is a wake-up.
+long WakeUps(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    long n = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::istringstream status(ReadFile(tasks + "/" + entry->d_name + "/status"));
+            for (std::string line; std::getline(status, line);)
+                if (line.find("ctxt_switches:") != std::string::npos) n += std::atol(line.c_str() + line.find(':') + 1);
+        }
+        closedir(dir);
+    }
+    return n;
+}
+
+// Ten thousand random presses and keys on the real server, in batches; between batches the
+// boxes are answered and the screen must show a whole board holding the pattern's tiles.
+TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
+    Harness h(GameOptions{.onlyOpenerOnPath = true});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    std::mt19937 rng(20261215);
+    const auto roll = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* keys[] = {"Left", "Right", "Up", "Down", "KP_Left", "KP_Up", "KP_Right", "KP_Down", "space", "Return", "Escape", "a"};
+    const Rect targets[] = {kNewGame, kHelpButton, kHelpOk, kHelpLink, kSfxBox, kHelpPanel};
+
+    constexpr int kEvents = 10000, kBatch = 250;
+    std::vector<long> rss, threads;
+    for (int done = 0; done < kEvents; done += kBatch) {
+        h.InstallOpener(roll(2));  // the link's opener succeeds or fails
+        std::vector<std::string> args{"xdotool", "windowfocus", "--sync", h.main.id};
+        for (int i = 0; i < kBatch; ++i) {
+            if (roll(3) == 0) {
+                for (const char* a : {"key", "--delay", "1", keys[roll(static_cast<int>(std::size(keys)))]}) args.push_back(a);
+                continue;
+            }
+            int x, y;
+            if (roll(5) == 0) {
+                const Rect r = targets[roll(static_cast<int>(std::size(targets)))];
+                x = r.x + roll(r.w);
+                y = r.y + roll(r.h);
+            } else {
+                const Rect cell = BoardCell(roll(16));
+                x = cell.x + roll(cell.w);
+                y = cell.y + roll(cell.h);
+            }
+            if (x >= kClose.x && y >= kClose.y && x < kClose.x + kClose.w && y < kClose.y + kClose.h) continue;
+            const std::string button = std::to_string(roll(10) == 0 ? 3 : 1);
+            for (const std::string& a : {std::string("mousemove"), std::string("--window"), h.main.id, std::to_string(x),
+                                         std::to_string(y), std::string("click"), std::string("--delay"), std::string("1"), button})
+                args.push_back(a);
+        }
+        h.Tool(args);
+        ASSERT_TRUE(h.Running()) << "after " << done + kBatch << " events";
+
+        // Once the game has caught up with its input: answer whatever box is up, put the help
+        // panel away, and read the board.
+        std::array<int, 16> board{}, pattern{};
+        const bool whole = Eventually([&] {
+            std::vector<Window> boxes = h.Windows("Error");
+            for (const Window& w : h.OtherWindows("Tavra")) boxes.push_back(w);
+            if (!boxes.empty()) {
+                h.Key(boxes.front().id, "Return");
+                return false;
+            }
+            const Image screen = h.Capture();
+            if (h.Count(screen, kHelpPanel, kPanelBlue) > kHelpPanel.w * kHelpPanel.h / 2) {
+                h.Click(kHelpOk);
+                return false;
+            }
+            board = h.Board(screen);
+            pattern = h.Pattern(screen);
+            return std::count(board.begin(), board.end(), kUnknown) == 0 &&
+                   std::count(board.begin(), board.end(), kBlank) <= 1 &&
+                   std::count(pattern.begin(), pattern.end(), kUnknown) == 0;
+        }, 60);
+        if (!whole) h.SaveScreens("RandomSession");
+        ASSERT_TRUE(whole) << "after " << done + kBatch << " events the board or the pattern is not whole";
+        // The blank stands for the pattern's last tile, whose colour it hides.
+        std::map<int, int> onBoard, inPattern;
+        for (int c = 0; c < 16; ++c) {
+            ++onBoard[board[c] == kBlank ? pattern[15] : board[c]];
+            ++inPattern[pattern[c]];
+        }
+        ASSERT_EQ(onBoard, inPattern) << "after " << done + kBatch << " events";
+        rss.push_back(Status(h.gamePid, "VmRSS:"));
+        threads.push_back(Status(h.gamePid, "Threads:"));
+    }
+
+    // Flat: no growth from the first quarter of the session to the last.
+    const auto peak = [](const std::vector<long>& v, std::size_t from, std::size_t to) {
+        return *std::max_element(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(to));
+    };
+    const std::size_t quarter = rss.size() / 4;
+    std::printf("RSS %ld kB after the first batch, peaks %ld and %ld kB in the first and last quarter; "
+                "threads %ld to %ld\n", rss.front(), peak(rss, 0, quarter), peak(rss, rss.size() - quarter, rss.size()),
+                *std::min_element(threads.begin(), threads.end()), *std::max_element(threads.begin(), threads.end()));
+    EXPECT_LE(peak(rss, rss.size() - quarter, rss.size()), peak(rss, 0, quarter) + 1024) << "resident memory grew";
+    EXPECT_LE(peak(threads, rss.size() - quarter, rss.size()), peak(threads, 0, quarter)) << "threads piled up";
+
+    // Idle at the end: a finished game and no sound leave every thread asleep.
+    if (h.OtherWindows("Tavra").empty() && h.Count(h.Capture(), kNewGame, kCream) == 0) {
+        ASSERT_TRUE(PlayToTheCompletionBox(h));
+    }
+    for (const Window& w : h.OtherWindows("Tavra")) h.Key(w.id, "Return");
+    ASSERT_TRUE(Eventually([&] { return h.OtherWindows("Tavra").empty(); }));
+    long quiet = -1;
+    // The sound device closes a few seconds after the last sound ends.
+    ASSERT_TRUE(Eventually([&] {
+        const long before = WakeUps(h.gamePid);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        quiet = WakeUps(h.gamePid) - before;
+        return quiet == 0;
+    }, 30)) << quiet << " wake-ups in two idle seconds";
+    ASSERT_TRUE(h.Running());
 }
 
 }  // namespace
