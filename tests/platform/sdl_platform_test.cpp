@@ -117,4 +117,29 @@ TEST_F(DummyVideoTest, GoesOnSilentlyWithoutASoundDevice) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
+// SDL's start-up skips the compose table, and the player's own setting comes back after it,
+// so a program the game starts later (the link's browser) sees the environment unchanged.
+TEST(SdlPlatformTest, StartUpEnvironmentIsUndoneAfterwards) {
+    SavedVariable compose("XCOMPOSEFILE");
+    for (const char* before : {static_cast<const char*>(nullptr), "/home/player/.XCompose"}) {
+        SCOPED_TRACE(before ? before : "unset");
+        if (before) {
+            setenv("XCOMPOSEFILE", before, 1);
+        } else {
+            unsetenv("XCOMPOSEFILE");
+        }
+        {
+            platform::SdlStartupEnvironment environment;
+            ASSERT_NE(std::getenv("XCOMPOSEFILE"), nullptr);
+            EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/dev/null");
+        }
+        if (before) {
+            ASSERT_NE(std::getenv("XCOMPOSEFILE"), nullptr);
+            EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), before);
+        } else {
+            EXPECT_EQ(std::getenv("XCOMPOSEFILE"), nullptr);
+        }
+    }
+}
+
 }  // namespace
