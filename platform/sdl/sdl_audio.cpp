@@ -87,6 +87,9 @@ struct WavePlayer::Shared {
         }
         lock.unlock();
         session.Close();
+        // SDL keeps per-thread state (its error text) that it frees by itself only for
+        // threads it started.
+        SDL_TLSCleanup();
         lock.lock();
         finished = true;
         done.notify_all();
