@@ -26,7 +26,7 @@ if ! $debian_like || ! command -v dpkg-query >/dev/null || ! command -v apt-get 
   cat >&2 <<MESSAGE
 tools/install-deps.sh knows only Debian and its derivatives (this is ${PRETTY_NAME:-an unknown system}).
 Install these with your distribution's package manager, then run cmake yourself:
-  to build:  a C++20 compiler (GCC 11 or Clang 14 and later), CMake 3.22 or later, pkg-config,
+  to build:  a C++20 compiler (GCC 11 or Clang 14 and later), CMake 3.18 or later, pkg-config,
              the development files of SDL2 (2.0.18 or later), libX11, libjpeg (or libjpeg-turbo),
              FreeType and GoogleTest, and Wine's fonts (tahoma.ttf and tahomabd.ttf; if CMake
              does not find them, pass -DTAVRA_FONT_DIR=/folder/holding/them)
