@@ -273,7 +273,14 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
     std::printf("RSS %ld kB after the first batch, peaks %ld and %ld kB in the first and last quarter; "
                 "threads %ld to %ld\n", rss.front(), peak(rss, 0, quarter), peak(rss, rss.size() - quarter, rss.size()),
                 *std::min_element(threads.begin(), threads.end()), *std::max_element(threads.begin(), threads.end()));
-    EXPECT_LE(peak(rss, rss.size() - quarter, rss.size()), peak(rss, 0, quarter) + 1024) << "resident memory grew";
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory in quarantine, so resident memory grows there by design.
+    constexpr bool kMemoryMeasured = false;
+#else
+    constexpr bool kMemoryMeasured = true;
+#endif
+    if (kMemoryMeasured)
+        EXPECT_LE(peak(rss, rss.size() - quarter, rss.size()), peak(rss, 0, quarter) + 1024) << "resident memory grew";
     EXPECT_LE(peak(threads, rss.size() - quarter, rss.size()), peak(threads, 0, quarter)) << "threads piled up";
 
     // Idle at the end: a finished game and no sound leave every thread asleep.
