@@ -1,8 +1,9 @@
 # Thin front door: installs what is missing, configures, builds, then runs or tests.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+WINDOWS ?= build-windows
 
-.PHONY: all deps configure build run test bench soak asan package clean
+.PHONY: all deps configure build run test bench soak asan package windows windows-test clean
 
 all: build
 
@@ -43,5 +44,16 @@ asan: deps
 package: build
 	tools/check-package.sh $(BUILD)
 
+# The Windows game for i686 and x86_64, cross-built with mingw-w64: $(WINDOWS)/<arch>/tavra/tavra.exe,
+# with its zips and installers in $(WINDOWS)/<arch>/packages/.
+windows: configure
+	@tools/windows/install-deps.sh
+	cmake --build $(BUILD) -j $(JOBS) --target tavra_assetgen
+	JOBS=$(JOBS) tools/windows/build.sh $(BUILD) $(WINDOWS)
+
+# The Windows builds' tests under Wine: the headless suites, the executables and installers.
+windows-test: windows
+	JOBS=$(JOBS) tools/windows/test.sh $(BUILD) $(WINDOWS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(WINDOWS)

@@ -8,6 +8,21 @@
 
 namespace platform {
 
+// What the backend changes in the process to start faster, undone when this ends. It may change
+// the environment, so create it before the program starts any thread and destroy it after
+// CreateDesktopPlatform, once those threads have ended again.
+class DesktopStartup {
+public:
+    DesktopStartup();
+    ~DesktopStartup();
+    DesktopStartup(const DesktopStartup&) = delete;
+    DesktopStartup& operator=(const DesktopStartup&) = delete;
+
+private:
+    struct Changes;
+    std::unique_ptr<Changes> changes_;
+};
+
 // Null, with a one-line reason in error, when the desktop cannot be reached (no display).
 std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error);
 

@@ -7,7 +7,7 @@
 
 #include "assets/assets.h"
 #include "blocker/blocker.h"
-#include "platform/sdl/sdl_platform.h"
+#include "platform/desktop_platform.h"
 #include "ui/application.h"
 
 int main() {
@@ -15,13 +15,13 @@ int main() {
     ui::TApplication application;
     application.InstallResources(assets::ModuleResources());
     // Set up before the thread starts and undone after it has ended: it changes the environment.
-    auto environment = std::make_optional<platform::SdlStartupEnvironment>();
-    // The pictures decode on the second core while SDL connects to the display.
+    auto startup = std::make_optional<platform::DesktopStartup>();
+    // The pictures decode on the second core while the backend connects to the display.
     std::thread preload([&application] { application.Pictures().Preload(application.Resources()); });
     std::string error;
-    platform = platform::CreateSdlPlatform(error);
+    platform = platform::CreateDesktopPlatform(error);
     preload.join();
-    environment.reset();
+    startup.reset();
     if (!platform) {
         std::fprintf(stderr, "tavra: %s\n", error.c_str());
         return 1;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "ui/application.h"
@@ -19,14 +20,18 @@ void Put32(std::vector<std::uint8_t>& out, unsigned v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
+// Byte by byte: GCC 12 warns wrongly about a range insert into a small vector here.
+void PutTag(std::vector<std::uint8_t>& out, std::string_view tag) {
+    for (char c : tag) out.push_back(static_cast<std::uint8_t>(c));
+}
 
 // 0.15 s of a soft two-partial tone at 22050 Hz, 16-bit mono, with short fades.
 std::vector<std::uint8_t> MakeDefaultSound() {
     constexpr unsigned rate = 22050, frames = rate * 15 / 100;
     std::vector<std::uint8_t> w;
-    w.insert(w.end(), {'R', 'I', 'F', 'F'});
+    PutTag(w, "RIFF");
     Put32(w, 36 + frames * 2);
-    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(w, "WAVEfmt ");
     Put32(w, 16);
     Put16(w, 1);
     Put16(w, 1);
@@ -34,7 +39,7 @@ std::vector<std::uint8_t> MakeDefaultSound() {
     Put32(w, rate * 2);
     Put16(w, 2);
     Put16(w, 16);
-    w.insert(w.end(), {'d', 'a', 't', 'a'});
+    PutTag(w, "data");
     Put32(w, frames * 2);
     for (unsigned i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;

@@ -5,6 +5,12 @@
 
 namespace platform {
 
+// Windows needs nothing changed in the process to start.
+struct DesktopStartup::Changes {};
+
+DesktopStartup::DesktopStartup() = default;
+DesktopStartup::~DesktopStartup() = default;
+
 std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error) {
     return CreateWin32Platform(error);
 }

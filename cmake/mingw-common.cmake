@@ -1,0 +1,20 @@
+# Shared part of the mingw-w64 toolchain files: compilers, resource compiler, search roots.
+set(CMAKE_C_COMPILER ${TAVRA_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TAVRA_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${TAVRA_MINGW_TRIPLE}-windres)
+set(CMAKE_ASM_NASM_COMPILER nasm)
+
+# Libraries built for this target (tools/windows/build-deps.sh) live under TAVRA_WINDOWS_DEPS;
+# never pick up the build machine's Linux libraries.
+set(TAVRA_WINDOWS_DEPS "" CACHE PATH "Prefix of the static libraries built for this target")
+set(CMAKE_FIND_ROOT_PATH /usr/${TAVRA_MINGW_TRIPLE} ${TAVRA_WINDOWS_DEPS})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Tests and generated helpers run through Wine on the build machine.
+find_program(TAVRA_WINE wine)
+if(TAVRA_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVRA_WINE})
+endif()

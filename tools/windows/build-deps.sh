@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the static libraries the Windows game links (libjpeg-turbo, FreeType, and GoogleTest
+# for its tests) for one architecture, from Debian 12's own sources, into a cached prefix.
+#
+#   tools/windows/build-deps.sh <i686|x86_64> <cache dir>
+#
+# Sources come from `apt-get source` through a private sources list (the system's lists stay
+# untouched), at the versions pinned below; each library is built once per version and arch.
+set -euo pipefail
+
+arch=$1
+cache=$(realpath -m "$2")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+toolchain="$root/cmake/toolchain-$arch-w64-mingw32.cmake"
+prefix="$cache/$arch"
+jobs=${JOBS:-$(nproc)}
+
+# The versions Debian 12 ships; the Linux build links the same ones.
+jpeg_src=libjpeg-turbo jpeg_version=1:2.1.5-2
+freetype_src=freetype freetype_version=2.12.1+dfsg-5+deb12u4
+
+[ -f "$toolchain" ] || { echo "no toolchain for $arch" >&2; exit 2; }
+mkdir -p "$cache/src" "$prefix"
+
+fetch() {  # <source package> <version>: unpacks into $cache/src/<package>-<version>
+  local pkg=$1 version=$2 dir="$cache/src/$1-${2#*:}"
+  [ -d "$dir" ] && { echo "$dir"; return; }
+  local apt="$cache/apt"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  cat > "$apt/sources.list" <<EOF
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
+EOF
+  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
+              -o APT::Sandbox::User=root -qq)
+  if [ ! -e "$apt/updated" ]; then
+    apt-get "${opts[@]}" update >&2
+    touch "$apt/updated"
+  fi
+  local work="$cache/src/.fetch-$pkg"
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && apt-get "${opts[@]}" source "$pkg=$version" >&2)
+  local unpacked
+  unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)
+  mv "$unpacked" "$dir"
+  rm -rf "$work"
+  echo "$dir"
+}
+
+build() {  # <name> <source dir> <cmake options...>: configure, build, install into $prefix
+  local name=$1 src=$2; shift 2
+  local stamp="$prefix/.built-$name-$(basename "$src")"
+  [ -e "$stamp" ] && return
+  echo "Building $name for $arch" >&2
+  local dir="$cache/build/$arch/$name"
+  rm -rf "$dir" && mkdir -p "$dir"
+  cmake -S "$src" -B "$dir" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" > "$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; exit 1; }
+  cmake --build "$dir" -j "$jobs" >> "$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; exit 1; }
+  cmake --install "$dir" >> "$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; exit 1; }
+  rm -rf "$dir"
+  touch "$stamp"
+}
+
+jpeg=$(fetch "$jpeg_src" "$jpeg_version")
+freetype=$(fetch "$freetype_src" "$freetype_version")
+
+build libjpeg-turbo "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+  -DWITH_JPEG8=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON
+# Only TrueType outlines are rendered: no compressed or colour-bitmap font formats.
+build freetype "$freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# The licences of what the game links statically travel with it.
+licenses="$prefix/share/licenses"
+mkdir -p "$licenses"
+cp "$jpeg/LICENSE.md" "$licenses/libjpeg-turbo-LICENSE.md"
+cp "$jpeg/README.ijg" "$licenses/libjpeg-turbo-README.ijg"
+cp "$freetype/docs/FTL.TXT" "$licenses/FreeType-FTL.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$licenses/mingw-w64-copyright.txt"
+
+# GoogleTest as Debian ships its source in libgtest-dev.
+build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
