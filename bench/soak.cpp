@@ -277,6 +277,16 @@ private:
         std::snprintf(where, sizeof where, "event %" PRIu64 " (seed %" PRIu64 "): ", counts_.events, seed_);
         failure_ = where + what;
     }
+    // A tile's failure, its text put together by appending: GCC 12 warns wrongly (-Wrestrict)
+    // about "text " + std::to_string(i) + " text" in 32-bit builds.
+    void Fail(const char* tile, std::size_t i, const char* what) {
+        std::string text = tile;
+        text += ' ';
+        text += std::to_string(i);
+        text += ' ';
+        text += what;
+        Fail(text);
+    }
 
     void Remember() {
         for (std::size_t i = 0; i < 16; ++i) lastCells_[i] = TForm1::BoardCell(form_->BoardTiles[i]);
@@ -296,13 +306,13 @@ private:
             const ui::TImage* t = f.BoardTiles[i];
             const int cell = TForm1::BoardCell(t);
             if (cell < 0 || cell > 15 || t->Left != kBoard.Left(cell) || t->Top != kBoard.Top(cell) || taken[cell])
-                return Fail("board tile " + std::to_string(i) + " is off its grid or shares a cell");
+                return Fail("board tile", i, "is off its grid or shares a cell");
             taken[cell] = true;
             cells[i] = cell;
         }
         for (std::size_t i = 0; i < 16; ++i)
             if (f.PatternTiles[i]->Left != patternPlaces_[i].first || f.PatternTiles[i]->Top != patternPlaces_[i].second)
-                return Fail("pattern tile " + std::to_string(i) + " moved");
+                return Fail("pattern tile", i, "moved");
 
         // The board's colours are the pattern's.
         std::array<int, 6> balance{};
