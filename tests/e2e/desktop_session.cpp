@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "support/eventually.h"
 
@@ -28,8 +27,8 @@ std::string Game() {
 
 }  // namespace
 
-DesktopSession::DesktopSession(int width, int height) : server_(width, height) {
-    if (server_.display().empty()) problem = "Xvfb did not start";
+DesktopSession::DesktopSession(int width, int height) : x_(width, height) {
+    if (!x_.Started()) problem = "Xvfb did not start";
 }
 
 DesktopSession::~DesktopSession() {
@@ -48,15 +47,9 @@ bool DesktopSession::Require(const std::vector<std::string>& tools) {
     return problem.empty();
 }
 
-test_support::Env DesktopSession::ToolEnv() const {
-    return test_support::WithVariable(test_support::CurrentEnv(), "DISPLAY", server_.display());
-}
+test_support::Env DesktopSession::ToolEnv() const { return x_.ToolEnv(); }
 
-test_support::Result DesktopSession::Tool(const std::vector<std::string>& args) const {
-    std::vector<std::string> limited{"timeout", "60"};
-    limited.insert(limited.end(), args.begin(), args.end());
-    return test_support::Run(limited, ToolEnv());
-}
+test_support::Result DesktopSession::Tool(const std::vector<std::string>& args) const { return x_.Tool(args); }
 
 bool DesktopSession::StartOpenbox() {
     openbox_ = test_support::Spawn({"openbox", "--sm-disable"}, ToolEnv());
@@ -127,26 +120,9 @@ pid_t DesktopSession::StartGame(const std::vector<std::pair<std::string, std::op
 
 std::string DesktopSession::GameErrors() const { return test_support::ReadFile(dir_.path() / "game-stderr.txt"); }
 
-std::vector<Window> DesktopSession::Windows(const std::string& title) const {
-    std::vector<Window> found;
-    std::istringstream ids(Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out);
-    std::string id;
-    while (ids >> id) {
-        const std::string report = Tool({"xwininfo", "-id", id}).out;
-        if (report.find("IsViewable") == std::string::npos) continue;
-        found.push_back({id, Field(report, "Absolute upper-left X:"), Field(report, "Absolute upper-left Y:"),
-                         Field(report, "Width:"), Field(report, "Height:")});
-    }
-    return found;
-}
+std::vector<Window> DesktopSession::Windows(const std::string& title) const { return x_.Windows(title); }
 
-Image DesktopSession::Capture() const {
-    Image screen;
-    screen.rgb = Tool({"import", "-silent", "-window", "root", "-depth", "8", "rgb:-"}).out;
-    screen.width = server_.width();
-    screen.height = server_.height();
-    return screen;
-}
+Image DesktopSession::Capture() const { return x_.Capture(); }
 
 std::optional<Placement> DesktopSession::Locate(const Image& screen, int scale) const {
     if (!screen.Valid()) return std::nullopt;

@@ -11,7 +11,6 @@
 #include "screen.h"
 #include "support/files.h"
 #include "support/process.h"
-#include "support/xvfb.h"
 #include "x_server.h"
 
 namespace e2e {
@@ -74,7 +73,7 @@ public:
 
 private:
     test_support::TempDir dir_;
-    test_support::Xvfb server_;
+    XServer x_;
     pid_t openbox_ = 0, weston_ = 0, game_ = 0;
     std::string waylandSocket_;
 };

@@ -4,6 +4,7 @@
 #include "audio.h"
 #include "harness.h"
 #include "screen.h"
+#include "solving.h"
 #include "support/eventually.h"
 #include "support/files.h"
 #include "support/process.h"

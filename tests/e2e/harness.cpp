@@ -93,19 +93,20 @@ Harness::~Harness() {
     x_.reset();
 }
 
-::testing::AssertionResult Harness::Running() {
-    if (gamePid == 0) return ::testing::AssertionFailure() << "the game was ended before";
+::testing::AssertionResult GameRunning(pid_t& pid, const std::string& mainId, const fs::path& stderrFile) {
+    if (pid == 0) return ::testing::AssertionFailure() << "the game was ended before";
     int status = 0;
-    if (waitpid(gamePid, &status, WNOHANG) != gamePid) return ::testing::AssertionSuccess();
-    gamePid = 0;
-    return ::testing::AssertionFailure()
-           << "the game ended with "
-           << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
-                                 : "signal " + std::to_string(WTERMSIG(status)))
-           << "; its main window was " << std::hex << std::showbase << std::stol(main.id)
-           << "; stderr:\n"
-           << ReadFile(stderrFile);
+    if (waitpid(pid, &status, WNOHANG) != pid) return ::testing::AssertionSuccess();
+    pid = 0;
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "the game ended with "
+            << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                  : "signal " + std::to_string(WTERMSIG(status)));
+    if (!mainId.empty()) failure << "; its main window was " << std::hex << std::showbase << std::stol(mainId);
+    return failure << "; stderr:\n" << ReadFile(stderrFile);
 }
+
+::testing::AssertionResult Harness::Running() { return GameRunning(gamePid, main.id, stderrFile); }
 
 std::vector<Window> Harness::OtherWindows(const std::string& title) const {
     std::vector<Window> found = Windows(title);

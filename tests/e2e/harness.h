@@ -26,6 +26,10 @@ struct GameOptions {
 // A variable the test harness must be given by CTest; empty when run by hand without it.
 std::string Setting(const char* name);
 
+// Whether the game `pid` has not ended; once it has, `pid` becomes 0 and the failure tells its
+// status, its main window `mainId` when known, and its stderr.
+::testing::AssertionResult GameRunning(pid_t& pid, const std::string& mainId, const std::filesystem::path& stderrFile);
+
 // The game's audio, stderr and the opener's record live in a temporary folder; the game and
 // the server are ended by PID.
 class Harness {

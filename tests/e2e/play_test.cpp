@@ -3,29 +3,12 @@
 #include <map>
 
 #include "e2e_support.h"
-#include "solver/solver.h"
 
 namespace e2e {
 namespace {
 
 constexpr Rect kBoardArea{kBoard.Left(0), kBoard.Top(0), 4 * kBoard.tile, 4 * kBoard.tile};
 constexpr Rect kPatternArea{kPattern.Left(0), kPattern.Top(0), 4 * kPattern.tile, 4 * kPattern.tile};
-
-int BlankOf(const std::array<int, 16>& board) {
-    const auto found = std::find(board.begin(), board.end(), kBlank);
-    return std::count(board.begin(), board.end(), kBlank) == 1 ? static_cast<int>(found - board.begin()) : -1;
-}
-
-std::vector<int> Neighbours(int cell) {
-    std::vector<int> out;
-    if (cell % 4 > 0) out.push_back(cell - 1);
-    if (cell % 4 < 3) out.push_back(cell + 1);
-    if (cell >= 4) out.push_back(cell - 4);
-    if (cell < 12) out.push_back(cell + 4);
-    return out;
-}
-
-std::pair<int, int> Centre(int cell) { return {BoardCell(cell).cx(), BoardCell(cell).cy()}; }
 
 // Colour counts of the board without its blank and of the pattern without its last cell.
 void ExpectSameTiles(const std::array<int, 16>& board, const std::array<int, 16>& pattern) {
@@ -39,28 +22,9 @@ void ExpectSameTiles(const std::array<int, 16>& board, const std::array<int, 16>
 
 class Play : public SharedGame<GameOptions{}> {
 protected:
-    // The screen once the board's pixels differ from `before`.
-    Image AfterChange(const Image& before) {
-        Image now;
-        Eventually([&] {
-            now = h().Capture();
-            return now.Valid() && h().Pixels(now, kBoardArea) != h().Pixels(before, kBoardArea);
-        });
-        return now;
-    }
-
     // The tile from `tile` now shows in `blank`, `tile` shows the sky, nothing else changed.
     void ExpectOnlySwapped(const Image& before, const Image& after, int tile, int blank) {
-        for (int c = 0; c < 16; ++c) {
-            if (c == blank) {
-                EXPECT_TRUE(h().Pixels(after, BoardCell(blank)) == h().Pixels(before, BoardCell(tile)))
-                    << "cell " << blank << " does not show the tile that was in " << tile;
-            } else if (c == tile) {
-                EXPECT_EQ(h().Board(after)[tile], kBlank) << "cell " << tile << " is not the blank";
-            } else {
-                EXPECT_TRUE(h().Pixels(after, BoardCell(c)) == h().Pixels(before, BoardCell(c))) << "cell " << c << " changed";
-            }
-        }
+        e2e::ExpectOnlySwapped(h(), before, after, tile, blank);
         EXPECT_TRUE(h().Pixels(after, kPatternArea) == h().Pixels(before, kPatternArea)) << "the pattern changed";
     }
 
@@ -69,8 +33,8 @@ protected:
         const Image before = h().Capture();
         const int blank = BlankOf(h().Board(before));
         if (blank < 0) return {before, before};
-        h().Click({Centre(Neighbours(blank).front())});
-        return {before, AfterChange(before)};
+        h().Click({CellCentre(Neighbours(blank).front())});
+        return {before, AfterChange(h(), before)};
     }
 
     static double MoveSeconds() { return WaveSeconds(fs::path(Setting("TAVRA_E2E_ASSETS")) / "MOVE.wav"); }
@@ -108,8 +72,8 @@ TEST_F(Play, APressMovesATileNextToTheBlankAndNothingElse) {
     int far = 0;
     while (far == blank || std::count(near.begin(), near.end(), far)) ++far;
     // The press on a far tile comes first, so a move it made would show with the second's.
-    h().Click({Centre(far), Centre(near.front())});
-    const Image after = AfterChange(before);
+    h().Click({CellCentre(far), CellCentre(near.front())});
+    const Image after = AfterChange(h(), before);
     ExpectOnlySwapped(before, after, near.front(), blank);
     EXPECT_TRUE(h().Pixels(after, kMovesPanel) != h().Pixels(before, kMovesPanel)) << "the move counter did not change";
     EXPECT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel); }))
@@ -131,15 +95,15 @@ TEST_F(Play, AnArrowMovesTheTileBeyondTheBlankTowardsIt) {
             // At the edge the arrow has no tile to move; a press then takes the blank away from it.
             h().Key(h().main.id, arrow.key);
             const int away = blank - arrow.dc - 4 * arrow.dr;
-            h().Click({Centre(away)});
-            const Image moved = AfterChange(before);
+            h().Click({CellCentre(away)});
+            const Image moved = AfterChange(h(), before);
             ExpectOnlySwapped(before, moved, away, blank);
             before = moved;
             blank = away;
         }
         const int tile = blank + arrow.dc + 4 * arrow.dr;
         h().Key(h().main.id, arrow.key);
-        ExpectOnlySwapped(before, AfterChange(before), tile, blank);
+        ExpectOnlySwapped(before, AfterChange(h(), before), tile, blank);
     }
 }
 
@@ -149,8 +113,8 @@ TEST_F(Play, NewGameIsGreyAndDoesNothingDuringPlay) {
     const int blank = BlankOf(h().Board(before));
     ASSERT_GE(blank, 0);
     const int tile = Neighbours(blank).front();
-    h().Click({{kNewGame.cx(), kNewGame.cy()}, Centre(tile)});
-    const Image after = AfterChange(before);
+    h().Click({{kNewGame.cx(), kNewGame.cy()}, CellCentre(tile)});
+    const Image after = AfterChange(h(), before);
     ExpectOnlySwapped(before, after, tile, blank);
     EXPECT_EQ(h().Count(after, kNewGame, kCream), 0);
 }
@@ -171,43 +135,12 @@ TEST_F(Play, AMoveIsHeard) {
 
 TEST_F(Play, SolvingTheBoardBringsTheCompletionBoxAndFreesNewGame) {
     const Image start = h().Capture();
-    const auto board = h().Board(start);
     const auto pattern = h().Pattern(start);
-    const int blank = BlankOf(board);
-    ASSERT_GE(blank, 0);
-    ASSERT_EQ(std::count(pattern.begin(), pattern.end(), kUnknown), 0);
-    // The hidden tile is the pattern's last, so the blank counts as that colour.
-    solver::Board state{board, blank};
-    state.colour[blank] = pattern[15];
-    auto presses = solver::SolvePresses(state, pattern);
-    ASSERT_TRUE(presses && !presses->empty()) << "the screen shows no solvable game";
-    // The game ends at the first match, which the solver's path may pass on its way.
-    solver::Board probe = state;
-    for (std::size_t i = 0; i < presses->size(); ++i) {
-        ASSERT_TRUE(solver::ApplyPress(probe, (*presses)[i]));
-        if (solver::Matches(probe, pattern)) {
-            presses->resize(i + 1);
-            break;
-        }
-    }
-
-    // All presses but the last, in chunks, each chunk's outcome read back from the screen.
-    constexpr std::size_t kChunk = 25;
-    for (std::size_t i = 0; i + 1 < presses->size();) {
-        std::vector<std::pair<int, int>> points;
-        for (; i + 1 < presses->size() && points.size() < kChunk; ++i) {
-            ASSERT_TRUE(solver::ApplyPress(state, (*presses)[i]));
-            points.push_back(Centre((*presses)[i]));
-        }
-        std::array<int, 16> expected = state.colour;
-        expected[state.blank] = kBlank;
-        h().Click(points);
-        ASSERT_TRUE(Eventually([&] { return h().Board(h().Capture()) == expected; }, 60))
-            << "the board differs from the solver's after press " << i << " of " << presses->size();
-    }
+    int last = -1;
+    ASSERT_TRUE(PlayToTheLastPress(h(), start, last));
     const auto quiet = h().audio.QuietSize();
     ASSERT_TRUE(quiet);
-    h().Click({Centre(presses->back())});
+    h().Click({CellCentre(last)});
 
     std::vector<Window> boxes;
     ASSERT_TRUE(Eventually([&] { return !(boxes = h().OtherWindows("Tavra")).empty(); })) << "no completion box";

@@ -22,7 +22,7 @@ int Field(const std::string& report, const std::string& label);
 
 class XServer {
 public:
-    XServer() : server_(1024, 768) {}
+    explicit XServer(int width = 1024, int height = 768) : server_(width, height) {}
 
     bool Started() const { return !server_.display().empty(); }
     const std::string& display() const { return server_.display(); }

@@ -5,31 +5,10 @@
 #include <thread>
 #include <map>
 
-#include "solver/solver.h"
 #include "wine_harness.h"
 
 namespace wine_e2e {
 namespace {
-
-constexpr Rect kBoardArea{kBoard.Left(0), kBoard.Top(0), 4 * kBoard.tile, 4 * kBoard.tile};
-
-int BlankOf(const std::array<int, 16>& board) {
-    const auto found = std::find(board.begin(), board.end(), kBlank);
-    return std::count(board.begin(), board.end(), kBlank) == 1
-               ? static_cast<int>(found - board.begin())
-               : -1;
-}
-
-std::vector<int> Neighbours(int cell) {
-    std::vector<int> out;
-    if (cell % 4 > 0) out.push_back(cell - 1);
-    if (cell % 4 < 3) out.push_back(cell + 1);
-    if (cell >= 4) out.push_back(cell - 4);
-    if (cell < 12) out.push_back(cell + 4);
-    return out;
-}
-
-std::pair<int, int> CellCentre(int cell) { return {BoardCell(cell).cx(), BoardCell(cell).cy()}; }
 
 // One game under Wine for the whole suite: each Wine start costs seconds.
 class WindowsGame : public ::testing::Test {
@@ -52,29 +31,6 @@ protected:
     }
     WineHarness& h() { return *harness_; }
 
-    Image AfterChange(const Image& before) {
-        Image now;
-        Eventually([&] {
-            now = h().Capture();
-            return now.Valid() && h().Pixels(now, kBoardArea) != h().Pixels(before, kBoardArea);
-        });
-        return now;
-    }
-    // The tile from `tile` now shows in `blank`, `tile` shows the sky, nothing else changed.
-    void ExpectOnlySwapped(const Image& before, const Image& after, int tile, int blank) {
-        for (int c = 0; c < 16; ++c) {
-            if (c == blank) {
-                EXPECT_TRUE(h().Pixels(after, BoardCell(blank)) ==
-                            h().Pixels(before, BoardCell(tile)))
-                    << "cell " << blank << " does not show the tile that was in " << tile;
-            } else if (c == tile) {
-                EXPECT_EQ(h().Board(after)[tile], kBlank) << "cell " << tile << " is not the blank";
-            } else {
-                EXPECT_TRUE(h().Pixels(after, BoardCell(c)) == h().Pixels(before, BoardCell(c)))
-                    << "cell " << c << " changed";
-            }
-        }
-    }
     double PanelShare(const Image& screen) {
         return static_cast<double>(h().Count(screen, kHelpPanel, kPanelBlue)) /
                (kHelpPanel.w * kHelpPanel.h);
@@ -148,8 +104,8 @@ TEST_F(WindowsGame, APressAnArrowAndAKeypadArrowEachMoveATileIntoTheBlank) {
     ASSERT_GE(blank, 0);
     const int tile = Neighbours(blank).front();
     h().Click({CellCentre(tile)});
-    Image after = AfterChange(before);
-    ExpectOnlySwapped(before, after, tile, blank);
+    Image after = AfterChange(h(), before);
+    ExpectOnlySwapped(h(), before, after, tile, blank);
     EXPECT_TRUE(Eventually([&] {
         return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel);
     })) << "the clock did not start";
@@ -172,7 +128,7 @@ TEST_F(WindowsGame, APressAnArrowAndAKeypadArrowEachMoveATileIntoTheBlank) {
             before = h().Capture();
             h().Key(h().main.id, key);
             const int from = blank + arrow.dc + 4 * arrow.dr;
-            ExpectOnlySwapped(before, AfterChange(before), from, blank);
+            ExpectOnlySwapped(h(), before, AfterChange(h(), before), from, blank);
             blank = from;
             moved = true;
             break;
@@ -210,37 +166,10 @@ TEST_F(WindowsGame, TheClockRunsOnWhileTheWindowIsDraggedByItsCaption) {
 
 TEST_F(WindowsGame, SolvingTheBoardBringsTheCompletionBox) {
     const Image start = h().Capture();
-    const auto board = h().Board(start);
     const auto pattern = h().Pattern(start);
-    const int blank = BlankOf(board);
-    ASSERT_GE(blank, 0);
-    ASSERT_EQ(std::count(pattern.begin(), pattern.end(), kUnknown), 0);
-    solver::Board state{board, blank};
-    state.colour[blank] = pattern[15];
-    auto presses = solver::SolvePresses(state, pattern);
-    ASSERT_TRUE(presses && !presses->empty()) << "the screen shows no solvable game";
-    solver::Board probe = state;
-    for (std::size_t i = 0; i < presses->size(); ++i) {
-        ASSERT_TRUE(solver::ApplyPress(probe, (*presses)[i]));
-        if (solver::Matches(probe, pattern)) {
-            presses->resize(i + 1);
-            break;
-        }
-    }
-    constexpr std::size_t kChunk = 25;
-    for (std::size_t i = 0; i + 1 < presses->size();) {
-        std::vector<std::pair<int, int>> points;
-        for (; i + 1 < presses->size() && points.size() < kChunk; ++i) {
-            ASSERT_TRUE(solver::ApplyPress(state, (*presses)[i]));
-            points.push_back(CellCentre((*presses)[i]));
-        }
-        std::array<int, 16> expected = state.colour;
-        expected[state.blank] = kBlank;
-        h().Click(points);
-        ASSERT_TRUE(Eventually([&] { return h().Board(h().Capture()) == expected; }, 60))
-            << "the board differs from the solver's after press " << i << " of " << presses->size();
-    }
-    h().Click({CellCentre(presses->back())});
+    int last = -1;
+    ASSERT_TRUE(PlayToTheLastPress(h(), start, last));
+    h().Click({CellCentre(last)});
 
     std::vector<Window> boxes;
     ASSERT_TRUE(Eventually([&] { return !(boxes = h().OtherWindows("Tavra")).empty(); }))

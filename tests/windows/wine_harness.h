@@ -1,8 +1,6 @@
 // The Windows game under Wine in a private Xvfb, driven and read from outside like the Linux one.
 #pragma once
 
-#include <sys/wait.h>
-
 #include <fstream>
 #include <memory>
 
@@ -144,18 +142,7 @@ public:
         return found;
     }
 
-    ::testing::AssertionResult Running() {
-        if (gamePid == 0) return ::testing::AssertionFailure() << "the game was ended before";
-        int status = 0;
-        if (waitpid(gamePid, &status, WNOHANG) != gamePid) return ::testing::AssertionSuccess();
-        gamePid = 0;
-        return ::testing::AssertionFailure()
-               << "the game ended with "
-               << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
-                                     : "signal " + std::to_string(WTERMSIG(status)))
-               << "; stderr:\n"
-               << ReadFile(stderrFile);
-    }
+    ::testing::AssertionResult Running() { return GameRunning(gamePid, main.id, stderrFile); }
 
     Image Capture() {
         Image screen = x_->Capture();

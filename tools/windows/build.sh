@@ -8,12 +8,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-native=$(realpath -m "$1")
-out=$(realpath -m "$2")
-shift 2
-archs=("$@")
-[ ${#archs[@]} -eq 0 ] && archs=(i686 x86_64)
-jobs=${JOBS:-$(nproc)}
+# shellcheck source=tools/windows/args.sh
+source "$root/tools/windows/args.sh" "$@"
 assetgen="$native/assets/tavra_assetgen"
 [ -x "$assetgen" ] || { echo "no $assetgen: build the native tree first" >&2; exit 2; }
 
