@@ -150,15 +150,7 @@ TEST_F(Play, SolvingTheBoardBringsTheCompletionBoxAndFreesNewGame) {
     EXPECT_TRUE(Eventually([&] { return AudioFile::SoundingSpan(h().audio.Data(), *quiet) > std::max(2 * MoveSeconds(), DoneSeconds() / 2); }))
         << "no completion sound";
 
-    h().Key(boxes.front().id, "Return");
-    EXPECT_TRUE(Eventually([&] { return h().OtherWindows("Tavra").empty(); })) << "Return did not close the box";
-    ASSERT_TRUE(h().Running());
-    Image done;
-    EXPECT_TRUE(Eventually([&] {
-        done = h().Capture();
-        return h().Count(done, kNewGame, kCream) > 50;
-    })) << "New Game is still greyed";
-    EXPECT_EQ(h().Board(done), pattern) << "every tile, the hidden one too, shows in its pattern colour";
+    ExpectReturnEndsTheCompletion(h(), boxes.front().id, pattern);
 }
 
 TEST_F(Play, NewGameAfterCompletionStartsAFreshGame) {

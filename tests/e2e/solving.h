@@ -83,4 +83,23 @@ template <typename Game>
     return ::testing::AssertionSuccess();
 }
 
+// Return on the completion box `box` closes it; the game runs on, New Game enabled and every
+// tile, the hidden one too, in its `pattern` colour.
+template <typename Game>
+void ExpectReturnEndsTheCompletion(Game& game, const std::string& box, const std::array<int, 16>& pattern) {
+    game.Key(box, "Return");
+    EXPECT_TRUE(test_support::Eventually([&] { return game.OtherWindows("Tavra").empty(); }, 30, kPollMs))
+        << "Return did not close the box";
+    ASSERT_TRUE(game.Running());
+    Image done;
+    EXPECT_TRUE(test_support::Eventually(
+        [&] {
+            done = game.Capture();
+            return game.Count(done, kNewGame, kCream) > 50;
+        },
+        30, kPollMs))
+        << "New Game is still greyed";
+    EXPECT_EQ(game.Board(done), pattern) << "every tile, the hidden one too, shows in its pattern colour";
+}
+
 }  // namespace e2e

@@ -179,16 +179,7 @@ TEST_F(WindowsGame, SolvingTheBoardBringsTheCompletionBox) {
     const Window& box = boxes.front();
     EXPECT_LE(std::abs((box.x + box.width / 2) - (h().main.x + h().main.width / 2)), 2);
     EXPECT_LE(std::abs((box.y + box.height / 2) - (h().main.y + h().main.height / 2)), 2);
-    h().Key(box.id, "Return");
-    EXPECT_TRUE(Eventually([&] { return h().OtherWindows("Tavra").empty(); }))
-        << "Return did not close the box";
-    ASSERT_TRUE(h().Running());
-    Image done;
-    EXPECT_TRUE(Eventually([&] {
-        done = h().Capture();
-        return h().Count(done, kNewGame, kCream) > 50;
-    })) << "New Game is still greyed";
-    EXPECT_EQ(h().Board(done), pattern);
+    ExpectReturnEndsTheCompletion(h(), box.id, pattern);
 }
 
 TEST_F(WindowsGame, TheHelpPanelOpensAndItsLinkReachesTheDesktopOpener) {
