@@ -56,7 +56,7 @@ public:
         return z ^ (z >> 31);
     }
     double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }  // [0, 1)
-    double Signed() { return 2 * Unit() - 1; }                              // [-1, 1)
+    double Signed() { return 2 * Unit() - 1; }                               // [-1, 1)
 
 private:
     std::uint64_t state_;
@@ -137,7 +137,8 @@ private:
     static double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
     static double Lerp(double a, double b, double t) { return a + (b - a) * t; }
     double Cell(int x, int y) const {
-        const int wx = ((x % period_) + period_) % period_, wy = ((y % period_) + period_) % period_;
+        const int wx = ((x % period_) + period_) % period_,
+                  wy = ((y % period_) + period_) % period_;
         return values_[static_cast<std::size_t>(wy * period_ + wx)];
     }
     int period_;
@@ -163,13 +164,15 @@ media::Image Background() {
     field.reserve(kPictureSize * kPictureSize);
     for (int y = 0; y < kPictureSize; ++y) {
         for (int x = 0; x < kPictureSize; ++x) {
-            double u = static_cast<double>(x) / kPictureSize, v = static_cast<double>(y) / kPictureSize;
+            double u = static_cast<double>(x) / kPictureSize,
+                   v = static_cast<double>(y) / kPictureSize;
             // Warping the lookup by a broad noise makes the clouds billow instead of sitting on
             // the lattice. The warp itself tiles, so the texture still does.
             u += 0.08 * (warpX.At(u * 4, v * 4) - 0.5);
             v += 0.08 * (warpY.At(u * 4, v * 4) - 0.5);
             double sum = 0;
-            for (const Octave& o : octaves) sum += o.weight * o.noise.At(u * o.period, v * o.period);
+            for (const Octave& o : octaves)
+                sum += o.weight * o.noise.At(u * o.period, v * o.period);
             field.push_back(sum);
         }
     }
@@ -179,7 +182,8 @@ media::Image Background() {
     media::Image image{kPictureSize, kPictureSize, {}};
     for (double f : field) {
         const double t = (f - low) / range;
-        const Rgb c = t < 0.5 ? Mix(deep, mid, Smoothstep(0.0, 0.5, t)) : Mix(mid, sky, Smoothstep(0.5, 1.0, t));
+        const Rgb c = t < 0.5 ? Mix(deep, mid, Smoothstep(0.0, 0.5, t))
+                              : Mix(mid, sky, Smoothstep(0.5, 1.0, t));
         image.pixels.push_back(Pack(c));
     }
     return image;
@@ -208,11 +212,12 @@ media::IndexedImage Icon() {
             for (int y = 0; y < 10; ++y) {
                 for (int x = 0; x < 10; ++x) {
                     std::uint8_t index = bright(colour);
-                    if (x == 9 || y == 9) index = dark(colour);       // shaded lower and right edge
-                    if (x >= 3 && x <= 6 && y >= 3 && y <= 6) {        // the grey centre
+                    if (x == 9 || y == 9) index = dark(colour);  // shaded lower and right edge
+                    if (x >= 3 && x <= 6 && y >= 3 && y <= 6) {  // the grey centre
                         index = (x == 3 || y == 3) ? kLightGrey : kGrey;
                     }
-                    const std::size_t at = static_cast<std::size_t>((row * 11 + y) * 32 + col * 11 + x);
+                    const std::size_t at =
+                        static_cast<std::size_t>((row * 11 + y) * 32 + col * 11 + x);
                     icon.indices[at] = index;
                     icon.masked[at] = 0;
                 }
@@ -292,7 +297,8 @@ std::vector<float> Knock() {
             const double t = static_cast<double>(i) / kRate;
             // Sliding: low-passed noise that grows as the block speeds up, stops at the impact.
             brush += 0.08 * (random.Signed() - brush);
-            const double slide = t < kImpact ? 0.30 * std::pow(std::sin(0.5 * kPi * t / kImpact), 2) : 0.0;
+            const double slide =
+                t < kImpact ? 0.30 * std::pow(std::sin(0.5 * kPi * t / kImpact), 2) : 0.0;
             double s = slide * brush;
             const double since = t - kImpact - delay;
             if (since >= 0) {
@@ -302,7 +308,8 @@ std::vector<float> Knock() {
                     const double amp = mode.amplitude * (m >= 2 ? brightness : 1.0);
                     // Wood settles a touch lower in pitch as the ring dies.
                     const double hz = mode.hz * (1 - 0.015 * (1 - std::exp(-since / 0.02)));
-                    s += attack * amp * std::exp(-since / mode.decay) * std::sin(2 * kPi * hz * since);
+                    s += attack * amp * std::exp(-since / mode.decay) *
+                         std::sin(2 * kPi * hz * since);
                 }
                 // The contact click: a very short burst of bright noise.
                 click += 0.5 * (random.Signed() - click);
@@ -321,7 +328,8 @@ std::vector<float> Knock() {
         const double t = static_cast<double>(i) / kRate;
         const double fade = 1 - Smoothstep(0.19, 0.2177, t);  // nothing left to cut at the end
         for (const auto& out : channel) {
-            interleaved.push_back(static_cast<float>(0.72 / peak * fade * out[static_cast<std::size_t>(i)]));
+            interleaved.push_back(
+                static_cast<float>(0.72 / peak * fade * out[static_cast<std::size_t>(i)]));
         }
     }
     return interleaved;
@@ -373,7 +381,8 @@ bool Write(const std::filesystem::path& path, std::span<const std::uint8_t> byte
         return false;
     }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!file) {
         std::fprintf(stderr, "tavra_assetgen: cannot write %s\n", path.string().c_str());
         return false;

@@ -7,7 +7,8 @@
 
 namespace assets {
 
-// Every embedded file under its resource type and name, e.g. {"JPEG", "redBlk"} or {"WAVE", "MOVE"}.
+// Every embedded file under its resource type and name, e.g. {"JPEG", "redBlk"} or {"WAVE",
+// "MOVE"}.
 std::span<const ui::Resource> ModuleResources();
 
 }  // namespace assets

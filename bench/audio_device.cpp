@@ -29,7 +29,8 @@ long Switches() {
         std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
         std::string line;
         while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 n += std::atol(line.c_str() + line.find(':') + 1);
     }
     closedir(dir);
@@ -65,7 +66,8 @@ double StartMs(SDL_AudioDeviceID device, Clock::time_point asked) {
     SDL_ClearQueuedAudio(device);
     SDL_QueueAudio(device, kSound.data(), static_cast<Uint32>(kSound.size()));
     SDL_PauseAudioDevice(device, 0);
-    while (SDL_GetQueuedAudioSize(device) >= kSound.size()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (SDL_GetQueuedAudioSize(device) >= kSound.size())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     return std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
 }
 
@@ -110,12 +112,12 @@ int main() {
     const double wakeClosed = WakeupsPerSecond(2);
     std::printf("Sound device on SDL's \"%s\" driver, one buffer = %.1f ms (medians of %d)\n",
                 driver.c_str(), buffer, runs);
-    std::printf("  %-32s %6.1f wake-ups/s   next sound starts after %5.1f ms\n", "left running, queue empty",
-                wakeRunning, Median(running));
-    std::printf("  %-32s %6.1f wake-ups/s   next sound starts after %5.1f ms\n", "paused", wakePaused,
-                Median(paused));
-    std::printf("  %-32s %6.1f wake-ups/s   next sound starts after %5.1f ms\n", "closed, audio subsystem off",
-                wakeClosed, Median(closed));
+    std::printf("  %-32s %6.1f wake-ups/s   next sound starts after %5.1f ms\n",
+                "left running, queue empty", wakeRunning, Median(running));
+    std::printf("  %-32s %6.1f wake-ups/s   next sound starts after %5.1f ms\n", "paused",
+                wakePaused, Median(paused));
+    std::printf("  %-32s %6.1f wake-ups/s   next sound starts after %5.1f ms\n",
+                "closed, audio subsystem off", wakeClosed, Median(closed));
     SDL_Quit();
     return 0;
 }

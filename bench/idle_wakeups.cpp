@@ -34,7 +34,8 @@ std::map<std::string, long> Switches(pid_t pid) {
         std::string line;
         long n = 0;
         while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 n += std::atol(line.c_str() + line.find(':') + 1);
         out[entry->d_name] = n;
     }
@@ -52,13 +53,16 @@ void Measure(const char* state, pid_t pid, double seconds) {
         const auto found = before.find(tid);
         woken += n - (found == before.end() ? 0 : found->second);
     }
-    std::printf("  %-34s %6.1f /s  (%zu threads)\n", state, static_cast<double>(woken) / seconds, after.size());
+    std::printf("  %-34s %6.1f /s  (%zu threads)\n", state, static_cast<double>(woken) / seconds,
+                after.size());
     std::fflush(stdout);
 }
 
 int BlankOf(const std::array<int, 16>& board) {
     const auto found = std::find(board.begin(), board.end(), kBlank);
-    return std::count(board.begin(), board.end(), kBlank) == 1 ? static_cast<int>(found - board.begin()) : -1;
+    return std::count(board.begin(), board.end(), kBlank) == 1
+               ? static_cast<int>(found - board.begin())
+               : -1;
 }
 
 std::pair<int, int> CellCentre(int cell) { return {BoardCell(cell).cx(), BoardCell(cell).cy()}; }
@@ -69,7 +73,8 @@ void AwaitSilence() { std::this_thread::sleep_for(std::chrono::milliseconds(3500
 }  // namespace
 
 int main() {
-    const double seconds = std::getenv("IDLE_SECONDS") ? std::atof(std::getenv("IDLE_SECONDS")) : 5.0;
+    const double seconds =
+        std::getenv("IDLE_SECONDS") ? std::atof(std::getenv("IDLE_SECONDS")) : 5.0;
     Harness h({});
     if (!h.Ready()) {
         std::fprintf(stderr, "idle_wakeups: %s\n", h.problem.c_str());

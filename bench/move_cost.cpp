@@ -57,7 +57,9 @@ double MedianMicroseconds(int runs, Step step) {
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         step();
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
     return times[static_cast<std::size_t>(runs / 2)];
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     Repaint(game);
     const double press = MedianMicroseconds(runs, [&] { MeasuredPress(game, game.Neighbour()); });
     const double repaint = MedianMicroseconds(runs, [&] { MeasuredRepaint(game); });
-    if (runs > 1) std::printf("press %.1f us  full repaint %.1f us (medians of %d)\n", press, repaint, runs);
+    if (runs > 1)
+        std::printf("press %.1f us  full repaint %.1f us (medians of %d)\n", press, repaint, runs);
     return 0;
 }

@@ -30,14 +30,17 @@ class SeededRandom : public ui::RandomSource {
 public:
     explicit SeededRandom(std::uint64_t seed) : engine_(seed) {}
     void Seed(std::uint64_t) override {}
-    int Next(int range) override { return std::uniform_int_distribution<int>(0, range - 1)(engine_); }
+    int Next(int range) override {
+        return std::uniform_int_distribution<int>(0, range - 1)(engine_);
+    }
 
 private:
     std::mt19937_64 engine_;
 };
 
 struct Counts {
-    std::uint64_t events = 0, moves = 0, games = 0, boxes = 0, restarts = 0, clockSteps = 0, presents = 0;
+    std::uint64_t events = 0, moves = 0, games = 0, boxes = 0, restarts = 0, clockSteps = 0,
+                  presents = 0;
 };
 
 class Soak {
@@ -50,9 +53,11 @@ public:
             Start();
             platform_->PushCall([this] { Next(); });
             app_->Run();
-            if (failure_.empty() && !app_->Failure().empty()) failure_ = "the program failed: " + app_->Failure();
+            if (failure_.empty() && !app_->Failure().empty())
+                failure_ = "the program failed: " + app_->Failure();
             if (failure_.empty() && counts_.events < target_) ++counts_.restarts;  // Close, a quit
-            if (const auto* w = platform_->FindWindow(1)) counts_.presents += static_cast<std::uint64_t>(w->presents);
+            if (const auto* w = platform_->FindWindow(1))
+                counts_.presents += static_cast<std::uint64_t>(w->presents);
             form_ = nullptr;
             app_.reset();
             platform_.reset();
@@ -84,7 +89,8 @@ private:
             const double before = form_->Elapsed;
             tick(sender);
             if (!steppedBack_ && form_->Elapsed <= before)
-                Fail("the clock stuck at " + form_->DisplayTime->Caption.get() + " from one tick to the next");
+                Fail("the clock stuck at " + form_->DisplayTime->Caption.get() +
+                     " from one tick to the next");
             steppedBack_ = false;
         };
         ++counts_.games;
@@ -134,13 +140,15 @@ private:
                 if (blank % 4 < 3) near.push_back(blank + 1);
                 if (blank >= 4) near.push_back(blank - 4);
                 if (blank < 12) near.push_back(blank + 4);
-                const int cell = near[static_cast<std::size_t>(Roll(static_cast<int>(near.size())))];
-                return {kBoard.Left(cell) + Roll(kBoard.tile), kBoard.Top(cell) + Roll(kBoard.tile)};
+                const int cell =
+                    near[static_cast<std::size_t>(Roll(static_cast<int>(near.size())))];
+                return {kBoard.Left(cell) + Roll(kBoard.tile),
+                        kBoard.Top(cell) + Roll(kBoard.tile)};
             }
             case 4: {
-                const ui::TControl* targets[] = {form_->NewGameBtn, form_->SpeedButton2, form_->SpeedButton3,
-                                                 form_->Label7,     form_->SFX,          form_->Panel1,
-                                                 form_->Label6};
+                const ui::TControl* targets[] = {
+                    form_->NewGameBtn, form_->SpeedButton2, form_->SpeedButton3, form_->Label7,
+                    form_->SFX,        form_->Panel1,       form_->Label6};
                 return CentreOf(targets[Roll(static_cast<int>(std::size(targets)))]);
             }
             case 5:
@@ -180,7 +188,8 @@ private:
         if (solving_.empty() && form_->GameActive && box == 0 && Chance(1) && Chance(30)) Solve();
         if (pressed_) {  // the release of the last press, anywhere
             pressed_ = false;
-            platform_->PushMouseUp(Main(), pressX_ + Roll(5) - 2, pressY_ + Roll(5) - 2, pressButton_);
+            platform_->PushMouseUp(Main(), pressX_ + Roll(5) - 2, pressY_ + Roll(5) - 2,
+                                   pressButton_);
             return;
         }
         const int kind = Roll(100);
@@ -188,7 +197,8 @@ private:
             auto [x, y] = RandomPoint();
             pressButton_ = Chance(80) ? MouseButton::Left : AnyButton(Roll(3));
             // Now and then the second press of a double click on the same spot.
-            const unsigned shift = (x == pressX_ && y == pressY_) || Chance(10) ? platform::kDoubleClick : 0u;
+            const unsigned shift =
+                (x == pressX_ && y == pressY_) || Chance(10) ? platform::kDoubleClick : 0u;
             pressX_ = x;
             pressY_ = y;
             pressed_ = true;
@@ -232,8 +242,10 @@ private:
             platform_->openAddressResult = Chance(50);
             // A started opener that fails reports it later; one may arrive with nothing pending,
             // as after an earlier success.
-            if (!platform_->addresses.empty() && Chance(50)) platform_->Push({EventType::OpenFailed, 0});
-            else platform_->PushAdvance(static_cast<std::uint64_t>(Roll(100)));
+            if (!platform_->addresses.empty() && Chance(50))
+                platform_->Push({EventType::OpenFailed, 0});
+            else
+                platform_->PushAdvance(static_cast<std::uint64_t>(Roll(100)));
         } else if (Chance(2)) {
             // The desktop asks the main window to close: the program ends (and starts again).
             platform_->Push({EventType::CloseRequest, Main()});
@@ -247,11 +259,14 @@ private:
         solver::Board board;
         std::array<int, 16> pattern{};
         for (std::size_t i = 0; i < 16; ++i) {
-            board.colour[static_cast<std::size_t>(TForm1::BoardCell(form_->BoardTiles[i]))] = form_->BoardTiles[i]->Tag;
-            pattern[static_cast<std::size_t>(TForm1::PatternCell(form_->PatternTiles[i]))] = form_->PatternTiles[i]->Tag;
+            board.colour[static_cast<std::size_t>(TForm1::BoardCell(form_->BoardTiles[i]))] =
+                form_->BoardTiles[i]->Tag;
+            pattern[static_cast<std::size_t>(TForm1::PatternCell(form_->PatternTiles[i]))] =
+                form_->PatternTiles[i]->Tag;
         }
         board.blank = BlankCell();
-        if (auto presses = solver::SolvePresses(board, pattern)) solving_.assign(presses->begin(), presses->end());
+        if (auto presses = solver::SolvePresses(board, pattern))
+            solving_.assign(presses->begin(), presses->end());
     }
 
     void PushBoxEvent(platform::WindowId box) {
@@ -274,7 +289,8 @@ private:
     void Fail(const std::string& what) {
         if (!failure_.empty()) return;
         char where[96];
-        std::snprintf(where, sizeof where, "event %" PRIu64 " (seed %" PRIu64 "): ", counts_.events, seed_);
+        std::snprintf(where, sizeof where, "event %" PRIu64 " (seed %" PRIu64 "): ", counts_.events,
+                      seed_);
         failure_ = where + what;
     }
     // A tile's failure, its text put together by appending: GCC 12 warns wrongly (-Wrestrict)
@@ -289,7 +305,8 @@ private:
     }
 
     void Remember() {
-        for (std::size_t i = 0; i < 16; ++i) lastCells_[i] = TForm1::BoardCell(form_->BoardTiles[i]);
+        for (std::size_t i = 0; i < 16; ++i)
+            lastCells_[i] = TForm1::BoardCell(form_->BoardTiles[i]);
         lastElapsed_ = form_->Elapsed;
         backSteps_ = 0;
     }
@@ -305,13 +322,15 @@ private:
         for (std::size_t i = 0; i < 16; ++i) {
             const ui::TImage* t = f.BoardTiles[i];
             const int cell = TForm1::BoardCell(t);
-            if (cell < 0 || cell > 15 || t->Left != kBoard.Left(cell) || t->Top != kBoard.Top(cell) || taken[cell])
+            if (cell < 0 || cell > 15 || t->Left != kBoard.Left(cell) ||
+                t->Top != kBoard.Top(cell) || taken[cell])
                 return Fail("board tile", i, "is off its grid or shares a cell");
             taken[cell] = true;
             cells[i] = cell;
         }
         for (std::size_t i = 0; i < 16; ++i)
-            if (f.PatternTiles[i]->Left != patternPlaces_[i].first || f.PatternTiles[i]->Top != patternPlaces_[i].second)
+            if (f.PatternTiles[i]->Left != patternPlaces_[i].first ||
+                f.PatternTiles[i]->Top != patternPlaces_[i].second)
                 return Fail("pattern tile", i, "moved");
 
         // The board's colours are the pattern's.
@@ -320,7 +339,8 @@ private:
             ++balance[static_cast<std::size_t>(f.BoardTiles[i]->Tag)];
             --balance[static_cast<std::size_t>(f.PatternTiles[i]->Tag)];
         }
-        if (balance != std::array<int, 6>{}) return Fail("the board's colours differ from the pattern's");
+        if (balance != std::array<int, 6>{})
+            return Fail("the board's colours differ from the pattern's");
 
         // One hidden tile, the last, during play; none once the board is complete.
         const platform::WindowId box = platform_->OpenDialog();
@@ -330,7 +350,8 @@ private:
         const int expectedHidden = f.GameActive && !completing ? 1 : 0;
         if (hidden != expectedHidden || (hidden == 1 && f.BoardTiles[15]->Visible))
             return Fail(std::to_string(hidden) + " hidden tiles");
-        if (f.NewGameBtn->Enabled != !f.GameActive) return Fail("New Game is enabled during play or disabled after it");
+        if (f.NewGameBtn->Enabled != !f.GameActive)
+            return Fail("New Game is enabled during play or disabled after it");
 
         // The counter counts the moves made: a move exchanges the blank with one neighbour.
         if (f.GameActive && !wasActive_) {
@@ -340,7 +361,8 @@ private:
             int changed = 0;
             for (std::size_t i = 0; i < 16; ++i) changed += cells[i] != lastCells_[i];
             const int from = lastCells_[15], to = cells[15];
-            const bool neighbours = (std::abs(from - to) == 1 && from / 4 == to / 4) || std::abs(from - to) == 4;
+            const bool neighbours =
+                (std::abs(from - to) == 1 && from / 4 == to / 4) || std::abs(from - to) == 4;
             if (changed == 2 && neighbours && wasActive_) {
                 ++moves_;
                 ++counts_.moves;
@@ -349,7 +371,8 @@ private:
             }
         }
         if (f.MoveCount != moves_ || f.Panel2->Caption.get() != std::to_string(moves_))
-            return Fail("the counter shows " + f.Panel2->Caption.get() + " after " + std::to_string(moves_) + " moves");
+            return Fail("the counter shows " + f.Panel2->Caption.get() + " after " +
+                        std::to_string(moves_) + " moves");
 
         // The clock: still before the first move; during a game never negative, never going
         // back except by as much as the wall clock was set back.
@@ -358,9 +381,11 @@ private:
             return Fail("the clock runs before the first move");
         if (f.Elapsed < 0) return Fail("a negative time");
         if (f.GameActive && wasActive_ && f.Elapsed < lastElapsed_ - backSteps_ - 1e-9)
-            return Fail("the clock went back from " + ui::FormatNnSs(lastElapsed_) + " to " + ui::FormatNnSs(f.Elapsed));
+            return Fail("the clock went back from " + ui::FormatNnSs(lastElapsed_) + " to " +
+                        ui::FormatNnSs(f.Elapsed));
         if (f.DisplayTime->Caption.get() != ui::FormatNnSs(f.Elapsed))
-            return Fail("the display shows " + f.DisplayTime->Caption.get() + " for " + ui::FormatNnSs(f.Elapsed));
+            return Fail("the display shows " + f.DisplayTime->Caption.get() + " for " +
+                        ui::FormatNnSs(f.Elapsed));
         if (f.Elapsed != lastElapsed_) backSteps_ = 0;
 
         if (box != 0 && box != lastBox_) ++counts_.boxes;
@@ -383,7 +408,7 @@ private:
     int moves_ = 0;
     bool wasActive_ = false;
     double lastElapsed_ = 0;
-    double backSteps_ = 0;  // days the wall clock went back since the clock last changed
+    double backSteps_ = 0;      // days the wall clock went back since the clock last changed
     bool steppedBack_ = false;  // the wall clock went back since the last tick
     platform::WindowId lastBox_ = 0;
 
@@ -397,18 +422,20 @@ private:
 
 int main(int argc, char** argv) {
     const std::uint64_t events = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
-    const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : std::random_device{}();
+    const std::uint64_t seed =
+        argc > 2 ? std::strtoull(argv[2], nullptr, 10) : std::random_device{}();
     std::printf("soak: %" PRIu64 " events, seed %" PRIu64 "\n", events, seed);
     std::fflush(stdout);
     Soak soak(events, seed);
     const auto start = std::chrono::steady_clock::now();
     const bool ok = soak.Run();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const Counts& c = soak.Done();
     std::printf("%" PRIu64 " events in %.1f s: %.0f events per second\n", c.events, seconds,
                 seconds > 0 ? static_cast<double>(c.events) / seconds : 0.0);
-    std::printf("%" PRIu64 " moves, %" PRIu64 " games, %" PRIu64 " boxes, %" PRIu64 " wall-clock steps, %" PRIu64
-                " restarts, %" PRIu64 " frames\n",
+    std::printf("%" PRIu64 " moves, %" PRIu64 " games, %" PRIu64 " boxes, %" PRIu64
+                " wall-clock steps, %" PRIu64 " restarts, %" PRIu64 " frames\n",
                 c.moves, c.games, c.boxes, c.clockSteps, c.restarts, c.presents);
     if (!ok) {
         std::printf("FAILED at %s\n", soak.Failure().c_str());

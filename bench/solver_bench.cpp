@@ -18,8 +18,7 @@ struct Game {
 };
 
 // Six colours at random, the tiles shuffled, the blank on a tile of pattern[15]'s colour.
-Game RandomGame(std::mt19937& rng)
-{
+Game RandomGame(std::mt19937& rng) {
     Game game;
     std::uniform_int_distribution<int> colour(0, 5);
     for (int& c : game.pattern) c = colour(rng);
@@ -28,14 +27,14 @@ Game RandomGame(std::mt19937& rng)
     std::vector<int> blanks;
     for (int c = 0; c < 16; ++c)
         if (game.board.colour[c] == game.pattern[15]) blanks.push_back(c);
-    game.board.blank = blanks[std::uniform_int_distribution<std::size_t>(0, blanks.size() - 1)(rng)];
+    game.board.blank =
+        blanks[std::uniform_int_distribution<std::size_t>(0, blanks.size() - 1)(rng)];
     return game;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     if (count <= 0) {
         std::fprintf(stderr, "usage: solver_bench [games]\n");
@@ -49,7 +48,8 @@ int main(int argc, char** argv)
     // Timed apart from the checking below so that only the solver is measured.
     std::vector<std::optional<std::vector<int>>> answers(games.size());
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < games.size(); ++i) answers[i] = solver::SolvePresses(games[i].board, games[i].pattern);
+    for (std::size_t i = 0; i < games.size(); ++i)
+        answers[i] = solver::SolvePresses(games[i].board, games[i].pattern);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
     int solved = 0;

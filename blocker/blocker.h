@@ -20,32 +20,32 @@ public:
     explicit TForm1(ui::TComponent* owner);
 
     // Designed controls, in creation order, with what each one is on screen.
-    ui::TImage* redBlk;             // hidden: the red swatch, colour 0
-    ui::TImage* yellblk;            // hidden: the yellow swatch, colour 3
-    ui::TImage* grnBlk;             // hidden: the green swatch, colour 2
-    ui::TImage* blublk;             // hidden: the blue swatch, colour 1
-    ui::TImage* purpBlk;            // hidden: the purple swatch, colour 4
-    ui::TImage* cyanBlk;            // hidden: the cyan swatch, colour 5
-    ui::TImage* Image1;             // hidden: holds the background that FormPaint stretches
-    ui::TSpeedButton* NewGameBtn;   // "New Game", enabled only between games
-    ui::TLabel* Label2;             // the title "TAVRA" at the top of the side panel
-    ui::TLabel* Label8;             // the credit line under the title
-    ui::TBevel* Bevel1;             // the raised frame around the pattern
-    ui::TSpeedButton* SpeedButton1; // "Close", bottom right
-    ui::TBevel* Bevel2;             // the separator between the board and the side panel
-    ui::TLabel* Label3;             // the caption "Moves" over the move counter
-    ui::TLabel* Label4;             // the caption "Time" over the clock
-    ui::TSpeedButton* SpeedButton2; // "?", which opens the help panel
-    ui::TLabel* Label9;             // the sound caption "SFX     On" / "SFX     Off"
-    ui::TPanel* DisplayTime;        // the clock, nn:ss in lime
-    ui::TPanel* Panel2;             // the move counter, in lime
-    ui::TPanel* Panel1;             // the help panel, hidden until "?"
-    ui::TLabel* Label5;             // on the help panel: the heading "TAVRA HELP"
-    ui::TLabel* Label6;             // on the help panel: the help text
-    ui::TSpeedButton* SpeedButton3; // on the help panel: "OK"
-    ui::TLabel* Label7;             // on the help panel: the web link "Visit ..."
-    ui::TCheckBox* SFX;             // the sound switch, in the gap of Label9's caption
-    ui::TTimer* Timer1;             // the one-second clock tick, running from the first move
+    ui::TImage* redBlk;              // hidden: the red swatch, colour 0
+    ui::TImage* yellblk;             // hidden: the yellow swatch, colour 3
+    ui::TImage* grnBlk;              // hidden: the green swatch, colour 2
+    ui::TImage* blublk;              // hidden: the blue swatch, colour 1
+    ui::TImage* purpBlk;             // hidden: the purple swatch, colour 4
+    ui::TImage* cyanBlk;             // hidden: the cyan swatch, colour 5
+    ui::TImage* Image1;              // hidden: holds the background that FormPaint stretches
+    ui::TSpeedButton* NewGameBtn;    // "New Game", enabled only between games
+    ui::TLabel* Label2;              // the title "TAVRA" at the top of the side panel
+    ui::TLabel* Label8;              // the credit line under the title
+    ui::TBevel* Bevel1;              // the raised frame around the pattern
+    ui::TSpeedButton* SpeedButton1;  // "Close", bottom right
+    ui::TBevel* Bevel2;              // the separator between the board and the side panel
+    ui::TLabel* Label3;              // the caption "Moves" over the move counter
+    ui::TLabel* Label4;              // the caption "Time" over the clock
+    ui::TSpeedButton* SpeedButton2;  // "?", which opens the help panel
+    ui::TLabel* Label9;              // the sound caption "SFX     On" / "SFX     Off"
+    ui::TPanel* DisplayTime;         // the clock, nn:ss in lime
+    ui::TPanel* Panel2;              // the move counter, in lime
+    ui::TPanel* Panel1;              // the help panel, hidden until "?"
+    ui::TLabel* Label5;              // on the help panel: the heading "TAVRA HELP"
+    ui::TLabel* Label6;              // on the help panel: the help text
+    ui::TSpeedButton* SpeedButton3;  // on the help panel: "OK"
+    ui::TLabel* Label7;              // on the help panel: the web link "Visit ..."
+    ui::TCheckBox* SFX;              // the sound switch, in the gap of Label9's caption
+    ui::TTimer* Timer1;              // the one-second clock tick, running from the first move
 
     // The puzzle state.
     int LastTile = 0;
@@ -62,17 +62,17 @@ public:
     void FormCreate(ui::TObject* Sender);
     void FormPaint(ui::TObject* Sender);
     void FormKeyDown(ui::TObject* Sender, int& Key, ui::TShiftState Shift);
-    void Image1MouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift,
-                         int X, int Y);
+    void Image1MouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                         int Y);
     void NewGameBtnClick(ui::TObject* Sender);
     void Timer1Timer(ui::TObject* Sender);
     void SpeedButton1Click(ui::TObject* Sender);
     void SpeedButton2Click(ui::TObject* Sender);
     void SpeedButton3Click(ui::TObject* Sender);
-    void Panel1MouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift,
-                         int X, int Y);
-    void Label7MouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift,
-                         int X, int Y);
+    void Panel1MouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                         int Y);
+    void Label7MouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                         int Y);
     void SFXClick(ui::TObject* Sender);
 
     // The game's own operations.

@@ -31,6 +31,7 @@ void TForm1::Label7MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
     const std::string address = SiteAddress;
     // The desktop may answer later than the press; the box comes up whenever it refuses.
     ShellOpen(address, [address] {
-        Application->MessageBox("Failed to execute " + FileNamePart(address), "Error", MB_ICONERROR);
+        Application->MessageBox("Failed to execute " + FileNamePart(address), "Error",
+                                MB_ICONERROR);
     });
 }

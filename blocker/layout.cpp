@@ -25,8 +25,8 @@ TImage* Picture(TForm1* form, const char* name, int l, int t, int w, int h) {
     return image;
 }
 
-TSpeedButton* FlatButton(TWinControl* parent, TForm1* form, int l, int t, int w,
-                         int h, const char* caption, TFont font) {
+TSpeedButton* FlatButton(TWinControl* parent, TForm1* form, int l, int t, int w, int h,
+                         const char* caption, TFont font) {
     auto* button = Create<TSpeedButton>(form);
     button->SetParent(parent);
     button->SetBounds(l, t, w, h);
@@ -36,8 +36,8 @@ TSpeedButton* FlatButton(TWinControl* parent, TForm1* form, int l, int t, int w,
     return button;
 }
 
-TLabel* Text(TWinControl* parent, TForm1* form, int l, int t, int w, int h,
-             const char* caption, TFont font, bool autoSize) {
+TLabel* Text(TWinControl* parent, TForm1* form, int l, int t, int w, int h, const char* caption,
+             TFont font, bool autoSize) {
     auto* label = Create<TLabel>(form);
     label->SetParent(parent);
     label->SetBounds(l, t, w, h);
@@ -86,7 +86,8 @@ void TForm1::CreateDesignedControls() {
     NewGameBtn = FlatButton(this, this, 582, 244, 165, 41, "New Game", Tahoma(24, true, kCream));
     NewGameBtn->OnClick = [this](TObject* s) { NewGameBtnClick(s); };
     Label2 = Text(this, this, 616, 4, 105, 39, "TAVRA", Tahoma(32, true, kCream), true);
-    Label8 = Text(this, this, 592, 40, 149, 13, "Slide every colour home", Tahoma(11, true, kCream), true);
+    Label8 = Text(this, this, 592, 40, 149, 13, "Slide every colour home", Tahoma(11, true, kCream),
+                  true);
 
     Bevel1 = Create<TBevel>(this);
     Bevel1->SetParent(this);

@@ -43,10 +43,7 @@ void TForm1::ShuffleTiles() {
             b = Random(16);
             for (int i = 0; i <= LastTile; ++i)
                 if (used[i] == -1) allUsed = false;
-            if ((a != b && used[a] == -1 &&
-                 used[b] == -1) ||
-                allUsed)
-                break;
+            if ((a != b && used[a] == -1 && used[b] == -1) || allUsed) break;
         }
         TImage* ta = BoardTiles[a];
         TImage* tb = BoardTiles[b];

@@ -8,6 +8,4 @@ void TForm1::PlaySfx(const std::string& Name) {
     if (SFX->Checked) PlaySoundResource(Name);
 }
 
-void TForm1::SFXClick(TObject*) {
-    Label9->Caption = SFX->Checked ? "SFX     On" : "SFX     Off";
-}
+void TForm1::SFXClick(TObject*) { Label9->Caption = SFX->Checked ? "SFX     On" : "SFX     Off"; }

@@ -105,7 +105,8 @@ std::optional<Image> ReadPixels(std::span<const std::uint8_t> b, const Dib& d, s
             std::uint32_t colour = 0;
             if (bpp <= 8) {
                 const std::size_t bit = x * static_cast<std::size_t>(bpp);
-                const unsigned shift = 8 - static_cast<unsigned>(bpp) - static_cast<unsigned>(bit % 8);
+                const unsigned shift =
+                    8 - static_cast<unsigned>(bpp) - static_cast<unsigned>(bit % 8);
                 const std::size_t index = (row[bit / 8] >> shift) & ((1u << bpp) - 1);
                 // An index past the palette is a damaged file; Windows shows black, so do we.
                 colour = index < palette.size() ? palette[index] : Argb(0xFF, 0, 0, 0);
@@ -164,12 +165,14 @@ std::optional<Dib> ParseBmpFile(std::span<const std::uint8_t> b, std::size_t& pi
 int DepthFor(std::size_t colours) { return colours <= 2 ? 1 : colours <= 16 ? 4 : 8; }
 
 bool Consistent(const IndexedImage& image, bool icon) {
-    const std::size_t n = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    const std::size_t n =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     if (image.width <= 0 || image.height <= 0 || image.palette.empty() ||
         image.palette.size() > 256 || image.indices.size() != n) {
         return false;
     }
-    if (icon && (image.width > 256 || image.height > 256 || (!image.masked.empty() && image.masked.size() != n))) {
+    if (icon && (image.width > 256 || image.height > 256 ||
+                 (!image.masked.empty() && image.masked.size() != n))) {
         return false;
     }
     for (std::uint8_t index : image.indices) {
@@ -211,7 +214,8 @@ void PutDib(std::vector<std::uint8_t>& out, const IndexedImage& image, bool icon
         for (std::size_t x = 0; x < w; ++x) {
             const std::size_t bit = x * static_cast<std::size_t>(bpp);
             const unsigned shift = 8 - static_cast<unsigned>(bpp) - static_cast<unsigned>(bit % 8);
-            row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (image.indices[y * w + x] << shift));
+            row[bit / 8] =
+                static_cast<std::uint8_t>(row[bit / 8] | (image.indices[y * w + x] << shift));
             if (icon && !image.masked.empty() && image.masked[y * w + x]) {
                 maskRow[x / 8] = static_cast<std::uint8_t>(maskRow[x / 8] | (0x80u >> (x % 8)));
             }
@@ -245,7 +249,8 @@ std::optional<Image> DecodeIco(std::span<const std::uint8_t> bytes) {
     auto choice = ChooseIcon(bytes);
     if (!choice) return std::nullopt;
     const Dib& d = choice->dib;
-    const std::size_t pixels = d.paletteOffset + static_cast<std::size_t>(d.info.paletteColours) * d.paletteEntrySize;
+    const std::size_t pixels =
+        d.paletteOffset + static_cast<std::size_t>(d.info.paletteColours) * d.paletteEntrySize;
     return ReadPixels(choice->bytes, d, pixels, true);
 }
 
@@ -267,8 +272,8 @@ std::vector<std::uint8_t> EncodeIco(const IndexedImage& image) {
     if (!Consistent(image, true)) return out;
     const int bpp = DepthFor(image.palette.size());
     Put16(out, 0);
-    Put16(out, 1);  // icon, not cursor
-    Put16(out, 1);  // one image
+    Put16(out, 1);                                                 // icon, not cursor
+    Put16(out, 1);                                                 // one image
     out.push_back(static_cast<std::uint8_t>(image.width & 0xFF));  // 256 is written as 0
     out.push_back(static_cast<std::uint8_t>(image.height & 0xFF));
     out.push_back(static_cast<std::uint8_t>(bpp < 8 ? 1u << bpp : 0u));

@@ -27,7 +27,8 @@ inline std::int32_t LeS32(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::int32_t>(Le32(b, at));
 }
 inline bool TagIs(std::span<const std::uint8_t> b, std::size_t at, std::string_view tag) {
-    return Fits(b.size(), at, tag.size()) && std::memcmp(b.data() + at, tag.data(), tag.size()) == 0;
+    return Fits(b.size(), at, tag.size()) &&
+           std::memcmp(b.data() + at, tag.data(), tag.size()) == 0;
 }
 
 inline void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -43,7 +44,8 @@ inline void PutTag(std::vector<std::uint8_t>& out, std::string_view tag) {
     for (char c : tag) out.push_back(static_cast<std::uint8_t>(c));
 }
 inline void Patch32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace media::detail

@@ -223,8 +223,8 @@ std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, bool progressive) {
     std::vector<std::uint8_t> out;
     if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) *
-                                   static_cast<std::size_t>(image.height)) {
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
         return out;
     }
     std::vector<JSAMPLE> row(static_cast<std::size_t>(image.width) * 3);

@@ -23,10 +23,12 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
 }
 
 void PutBE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-void Chunk(std::vector<std::uint8_t>& out, std::string_view type, const std::vector<std::uint8_t>& body) {
+void Chunk(std::vector<std::uint8_t>& out, std::string_view type,
+           const std::vector<std::uint8_t>& body) {
     PutBE32(out, static_cast<std::uint32_t>(body.size()));
     const std::size_t start = out.size();
     out.insert(out.end(), type.begin(), type.end());
@@ -42,8 +44,9 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
         raw.push_back(0);
         for (int x = 0; x < image.width; ++x) {
             const std::uint32_t p = image.At(x, y);
-            raw.insert(raw.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                                   static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
+            raw.insert(raw.end(),
+                       {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                        static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
         }
     }
     std::vector<std::uint8_t> z = {0x78, 0x01};

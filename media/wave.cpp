@@ -116,9 +116,12 @@ std::vector<float> DecodeSamples(const WaveInfo& info) {
             case kWavePcm:
                 switch (bytesPer) {
                     case 1: return (static_cast<float>(d[at]) - 128.0f) / 128.0f;
-                    case 2: return static_cast<float>(static_cast<std::int16_t>(Le16(d, at))) / 32768.0f;
+                    case 2:
+                        return static_cast<float>(static_cast<std::int16_t>(Le16(d, at))) /
+                               32768.0f;
                     case 3: {
-                        const std::uint32_t v = (std::uint32_t{d[at]} << 8) | (std::uint32_t{d[at + 1]} << 16) |
+                        const std::uint32_t v = (std::uint32_t{d[at]} << 8) |
+                                                (std::uint32_t{d[at + 1]} << 16) |
                                                 (std::uint32_t{d[at + 2]} << 24);
                         return static_cast<float>(static_cast<std::int32_t>(v)) / 2147483648.0f;
                     }

@@ -172,16 +172,19 @@ void DesktopOpener::Watch() {
             for (const Child& child : children_) {
                 std::chrono::milliseconds next{-1};
                 if (!child.judged)
-                    next = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(child.graceEnds - now) +
+                    next = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        child.graceEnds - now) +
                                         std::chrono::milliseconds(1),
                                     std::chrono::milliseconds(0));
                 if (child.pidfd >= 0) {
                     fds.push_back(pollfd{child.pidfd, POLLIN, 0});
                 } else {
-                    next = next.count() < 0 ? kPollWithoutDescriptors : std::min(next, kPollWithoutDescriptors);
+                    next = next.count() < 0 ? kPollWithoutDescriptors
+                                            : std::min(next, kPollWithoutDescriptors);
                 }
                 if (next.count() >= 0)
-                    timeout = timeout < 0 ? static_cast<int>(next.count()) : std::min(timeout, static_cast<int>(next.count()));
+                    timeout = timeout < 0 ? static_cast<int>(next.count())
+                                          : std::min(timeout, static_cast<int>(next.count()));
             }
         }
         for (bool succeeded : verdicts)
@@ -189,8 +192,7 @@ void DesktopOpener::Watch() {
 
         if (poll(fds.data(), fds.size(), timeout) > 0 && (fds[0].revents & POLLIN) != 0) {
             std::uint64_t count;
-            while (read(wakeFd_, &count, sizeof count) > 0) {
-            }
+            while (read(wakeFd_, &count, sizeof count) > 0) {}
         }
     }
 }

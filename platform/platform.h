@@ -48,9 +48,9 @@ enum class WindowRole {
 struct WindowSpec {
     WindowRole role = WindowRole::Main;
     std::string title;
-    int width = 0;   // client size in layout pixels; the window is never resizable
+    int width = 0;  // client size in layout pixels; the window is never resizable
     int height = 0;
-    IconView icon;   // optional
+    IconView icon;  // optional
     // For dialogs: the window it belongs to, and its message and icon, handed over so that a
     // backend can expose or record them.
     WindowId owner = 0;
@@ -64,9 +64,9 @@ enum class EventType {
     MouseDown,
     MouseUp,
     MouseMove,
-    MouseLeave,    // the pointer left the window
-    KeyDown,       // every auto-repeat included
-    OpenFailed,    // an address that OpenAddress handed on could not be opened after all; window 0
+    MouseLeave,  // the pointer left the window
+    KeyDown,     // every auto-repeat included
+    OpenFailed,  // an address that OpenAddress handed on could not be opened after all; window 0
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -84,11 +84,11 @@ enum ShiftBits : unsigned {
 
 struct Event {
     EventType type = EventType::CloseRequest;
-    WindowId window = 0;              // 0 for Quit and OpenFailed
-    int x = 0, y = 0;                 // client coordinates in layout pixels, for mouse events
+    WindowId window = 0;  // 0 for Quit and OpenFailed
+    int x = 0, y = 0;     // client coordinates in layout pixels, for mouse events
     MouseButton button = MouseButton::Left;
-    int key = 0;                      // virtual-key number (37 left, 38 up, 39 right, 40 down, 13 return, 27 escape)
-    unsigned shift = 0;               // ShiftBits
+    int key = 0;  // virtual-key number (37 left, 38 up, 39 right, 40 down, 13 return, 27 escape)
+    unsigned shift = 0;  // ShiftBits
 };
 
 enum class Cursor { Arrow, Hand };

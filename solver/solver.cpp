@@ -28,8 +28,7 @@ struct Neighbours {
     int count = 0;
 };
 
-constexpr std::array<Neighbours, kCells> MakeNeighbours()
-{
+constexpr std::array<Neighbours, kCells> MakeNeighbours() {
     std::array<Neighbours, kCells> all{};
     for (int c = 0; c < kCells; ++c) {
         Neighbours& n = all[c];
@@ -45,8 +44,7 @@ constexpr std::array<Neighbours, kCells> kNeighbours = MakeNeighbours();
 
 // Minimum-cost perfect matching by the Hungarian method with potentials. cost is n x n, row-major,
 // n <= 16; returns the column matched to each row.
-std::array<int, kCells> MinCostMatching(const std::array<int, kCells * kCells>& cost, int n)
-{
+std::array<int, kCells> MinCostMatching(const std::array<int, kCells * kCells>& cost, int n) {
     constexpr int kInf = std::numeric_limits<int>::max() / 4;
     // One-based: index 0 is the search's virtual root.
     std::array<int, kCells + 1> u{}, v{}, owner{}, way{};
@@ -96,8 +94,7 @@ std::array<int, kCells> MinCostMatching(const std::array<int, kCells * kCells>& 
 
 // target[c] is the cell the tile now in cell c is sent to: a cell of its colour in the pattern,
 // chosen per colour so that the tiles travel as little as possible in total.
-Cells AssignTargets(const Board& board, const Cells& pattern)
-{
+Cells AssignTargets(const Board& board, const Cells& pattern) {
     Cells target{};
     std::array<bool, kCells> assigned{};
     for (int c = 0; c < kCells; ++c) {
@@ -121,8 +118,7 @@ Cells AssignTargets(const Board& board, const Cells& pattern)
     return target;
 }
 
-int PermutationParity(const Cells& target)
-{
+int PermutationParity(const Cells& target) {
     std::array<bool, kCells> seen{};
     int cycles = 0;
     for (int c = 0; c < kCells; ++c) {
@@ -135,16 +131,14 @@ int PermutationParity(const Cells& target)
 
 // Every press is one transposition and moves the blank by one cell, so an assignment can be
 // carried out exactly when the permutation's parity equals that of the blank's distance.
-bool Reachable(const Cells& target, int blank)
-{
+bool Reachable(const Cells& target, int blank) {
     return PermutationParity(target) == Distance(blank, target[blank]) % 2;
 }
 
 // Makes the assignment reachable by exchanging the targets of two tiles of one colour, the
 // cheapest such exchange. Two non-blank tiles of one colour always do; with no such pair only
 // an exchange with the blank may, and false says there is none.
-bool FixParity(Cells& target, const Board& board)
-{
+bool FixParity(Cells& target, const Board& board) {
     if (Reachable(target, board.blank)) return true;
     int bestCost = std::numeric_limits<int>::max();
     std::pair<int, int> best{-1, -1};
@@ -173,8 +167,7 @@ class Puzzle {
 public:
     Puzzle(const Cells& label, int blank) : label_(label), blank_(blank) {}
 
-    void Press(int cell)
-    {
+    void Press(int cell) {
         if (!presses_.empty() && blankBefore_.back() == cell) {
             presses_.pop_back();
             blankBefore_.pop_back();
@@ -186,8 +179,7 @@ public:
         blank_ = cell;
     }
 
-    int Find(int label) const
-    {
+    int Find(int label) const {
         return static_cast<int>(std::find(label_.begin(), label_.end(), label) - label_.begin());
     }
 
@@ -224,8 +216,7 @@ constexpr std::array<Stage, 7> kStages{{
     {10, 11, 0xCC00, 15},
 }};
 
-bool RunStage(Puzzle& puzzle, const Stage& stage)
-{
+bool RunStage(Puzzle& puzzle, const Stage& stage) {
     constexpr int kStates = kCells * kCells * kCells;
     auto encode = [](int blank, int a, int b) { return blank << 8 | a << 4 | b; };
     std::array<std::int16_t, kStates> parent;
@@ -262,8 +253,8 @@ bool RunStage(Puzzle& puzzle, const Stage& stage)
 
 }  // namespace
 
-std::optional<std::vector<int>> SolvePresses(const Board& board, const std::array<int, 16>& pattern)
-{
+std::optional<std::vector<int>> SolvePresses(const Board& board,
+                                             const std::array<int, 16>& pattern) {
     if (!OnBoard(board.blank)) return std::nullopt;
     Cells have = board.colour;
     Cells want = pattern;
@@ -307,14 +298,15 @@ std::optional<std::vector<int>> SolvePresses(const Board& board, const std::arra
     return presses;
 }
 
-bool ApplyPress(Board& board, int cell)
-{
+bool ApplyPress(Board& board, int cell) {
     if (!Adjacent(cell, board.blank)) return false;
     std::swap(board.colour[cell], board.colour[board.blank]);
     board.blank = cell;
     return true;
 }
 
-bool Matches(const Board& board, const std::array<int, 16>& pattern) { return board.colour == pattern; }
+bool Matches(const Board& board, const std::array<int, 16>& pattern) {
+    return board.colour == pattern;
+}
 
 }  // namespace solver

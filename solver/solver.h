@@ -1,4 +1,5 @@
-// Puzzle solver for tests and benchmarks: finds a press sequence that makes a board match a pattern.
+// Puzzle solver for tests and benchmarks: finds a press sequence that makes a board match a
+// pattern.
 #pragma once
 
 #include <array>
@@ -18,7 +19,8 @@ struct Board {
 // nullopt when the colour multisets differ or the blank is off the board. With colours that
 // some three tiles share, as in the game, every other board is solved. Only with colours that
 // no three tiles share can a board have no solution; nullopt then too.
-std::optional<std::vector<int>> SolvePresses(const Board& board, const std::array<int, 16>& pattern);
+std::optional<std::vector<int>> SolvePresses(const Board& board,
+                                             const std::array<int, 16>& pattern);
 
 // Applies one press; returns false and leaves the board as it was when the cell is not a
 // horizontal or vertical neighbour of the blank.

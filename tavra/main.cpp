@@ -17,7 +17,8 @@ int main() {
     // Set up before the thread starts and undone after it has ended: it changes the environment.
     auto startup = std::make_optional<platform::DesktopStartup>();
     // The pictures decode on the second core while the backend connects to the display.
-    std::thread preload([&application] { application.Pictures().Preload(application.Resources()); });
+    std::thread preload(
+        [&application] { application.Pictures().Preload(application.Resources()); });
     std::string error;
     platform = platform::CreateDesktopPlatform(error);
     preload.join();

@@ -120,8 +120,7 @@ bool TApplication::Step(bool block) {
 }
 
 void TApplication::ProcessMessages() {
-    while (Step(false)) {
-    }
+    while (Step(false)) {}
     FireDueTimers();
     RepaintAll();
 }
@@ -132,8 +131,7 @@ void TApplication::Run() {
     while (!Terminated()) Step(true);
 }
 
-int TApplication::MessageBox(const std::string& text, const std::string& caption,
-                             unsigned flags) {
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     MessageDialog dialog(*platform_, caption, text, (flags & MB_ICONERROR) != 0,
                          mainForm_ != nullptr ? mainForm_->Window() : 0);
     if (dialog.Window() == 0) {

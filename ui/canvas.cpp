@@ -64,7 +64,8 @@ void TCanvas::StretchDraw(const TRect& dest, const media::Image& picture) {
         return *opaque;
     };
     for (int y = a.Top; y < a.Bottom; ++y) {
-        const auto sy = static_cast<int>((y - abs.Top) * static_cast<long long>(picture.height) / dh);
+        const auto sy =
+            static_cast<int>((y - abs.Top) * static_cast<long long>(picture.height) / dh);
         TColor* out = &target_->Pixel(a.Left, y);
         if (sy == previous && isOpaque()) {
             // An enlarged picture repeats its rows: copy the one just drawn.
@@ -83,7 +84,8 @@ void TCanvas::StretchDraw(const TRect& dest, const media::Image& picture) {
 void TCanvas::DrawTransparent(int x, int y, const media::Image& picture, TColor transparent) {
     for (int py = 0; py < picture.height; ++py)
         for (int px = 0; px < picture.width; ++px) {
-            const std::uint32_t p = picture.pixels[static_cast<std::size_t>(py * picture.width + px)];
+            const std::uint32_t p =
+                picture.pixels[static_cast<std::size_t>(py * picture.width + px)];
             if ((p >> 24) == 0 || (p & 0xFFFFFF) == transparent) continue;
             SetPixel(x + px, y + py, p & 0xFFFFFF);
         }

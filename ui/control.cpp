@@ -62,8 +62,8 @@ TCustomForm* TControl::Form() const {
 
 TRect TControl::FormBounds() const {
     TRect r = BoundsRect();
-    for (const TControl* c = parent_; c != nullptr && dynamic_cast<const TCustomForm*>(c) == nullptr;
-         c = c->parent_)
+    for (const TControl* c = parent_;
+         c != nullptr && dynamic_cast<const TCustomForm*>(c) == nullptr; c = c->parent_)
         r = r.Offset(c->Left, c->Top);
     return r;
 }

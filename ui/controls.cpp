@@ -61,9 +61,7 @@ void TLabel::Paint(TCanvas& canvas) {
     }
 }
 
-void TBevel::Paint(TCanvas& canvas) {
-    style::Bevel(canvas, {0, 0, Width, Height}, Shape, Style);
-}
+void TBevel::Paint(TCanvas& canvas) { style::Bevel(canvas, {0, 0, Width, Height}, Shape, Style); }
 
 void TSpeedButton::Paint(TCanvas& canvas) {
     style::ButtonLook look;

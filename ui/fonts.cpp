@@ -96,9 +96,8 @@ private:
     FT_Face Load(std::string_view name) {
         std::span<const std::uint8_t> bytes = EmbeddedFont(name);
         FT_Face face = nullptr;
-        if (bytes.empty() ||
-            FT_New_Memory_Face(library_, bytes.data(), static_cast<FT_Long>(bytes.size()), 0,
-                               &face) != 0)
+        if (bytes.empty() || FT_New_Memory_Face(library_, bytes.data(),
+                                                static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
             Fail("the embedded font is unreadable");
         return face;
     }
@@ -133,7 +132,8 @@ void ForEachChar(std::string_view text, F&& f) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0xC2 && c < 0xE0 && i + 1 < text.size() &&
             (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-            f(static_cast<char32_t>(((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F)));
+            f(static_cast<char32_t>(((c & 0x1F) << 6) |
+                                    (static_cast<unsigned char>(text[i + 1]) & 0x3F)));
             i += 2;
         } else {
             f(static_cast<char32_t>(c));
@@ -172,15 +172,16 @@ std::vector<std::string> WrapText(const TFont& font, std::string_view text, int 
     std::size_t start = 0;
     while (true) {
         std::size_t end = text.find_first_of("\r\n", start);
-        std::string_view paragraph =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view paragraph = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         std::string line;
         std::size_t pos = 0;
         while (pos < paragraph.size()) {
             std::size_t space = paragraph.find(' ', pos);
             std::string_view word = paragraph.substr(
                 pos, space == std::string_view::npos ? std::string_view::npos : space - pos);
-            std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+            std::string candidate =
+                line.empty() ? std::string(word) : line + " " + std::string(word);
             if (!line.empty() && TextWidth(font, candidate) > width) {
                 lines.push_back(line);
                 line = std::string(word);
@@ -192,7 +193,8 @@ std::vector<std::string> WrapText(const TFont& font, std::string_view text, int 
         }
         lines.push_back(line);
         if (end == std::string_view::npos) break;
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        start =
+            end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
     return lines;
 }

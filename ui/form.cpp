@@ -90,7 +90,8 @@ void TCustomForm::Update() {
         TCanvas canvas = TCanvas(frame_).Clipped(area);
         Paint(canvas);
         if (window_ != 0)
-            Application->Platform().Present(window_, {frame_.Data(), frame_.Width(), frame_.Height()},
+            Application->Platform().Present(window_,
+                                            {frame_.Data(), frame_.Width(), frame_.Height()},
                                             {area.Left, area.Top, area.Width(), area.Height()});
     }
 }
@@ -225,8 +226,8 @@ void TCustomForm::HandleEvent(const platform::Event& e) {
             FormOffset(c, dx, dy);
             lx = e.x - dx;
             ly = e.y - dy;
-            const bool inside = c->Showing() && c->Enabled && lx >= 0 && ly >= 0 &&
-                                lx < c->Width && ly < c->Height;
+            const bool inside =
+                c->Showing() && c->Enabled && lx >= 0 && ly >= 0 && lx < c->Width && ly < c->Height;
             c->MouseUp(ButtonOf(e.button), ShiftOf(e), lx, ly, inside);
             TControl* under = Target(e.x, e.y, lx, ly);
             SetHover(under);

@@ -70,7 +70,8 @@ private:
 
     platform::WindowId window_ = 0;
     Bitmap32 frame_;
-    static constexpr TRect kEverything{0, 0, 1 << 16, 1 << 16};  // cut to the client area when painted
+    static constexpr TRect kEverything{0, 0, 1 << 16,
+                                       1 << 16};  // cut to the client area when painted
     std::vector<TRect> dirty_{kEverything};
     bool closed_ = false;
     TControl* hover_ = nullptr;

@@ -64,8 +64,9 @@ void MessageDialog::Update() {
     if (!dirty_) return;
     dirty_ = false;
     Paint();
-    if (window_ != 0) platform_.Present(window_, {frame_.Data(), frame_.Width(), frame_.Height()},
-                                         {0, 0, frame_.Width(), frame_.Height()});
+    if (window_ != 0)
+        platform_.Present(window_, {frame_.Data(), frame_.Width(), frame_.Height()},
+                          {0, 0, frame_.Width(), frame_.Height()});
 }
 
 void MessageDialog::HandleEvent(const platform::Event& e) {

@@ -14,7 +14,8 @@ namespace ui {
 
 namespace {
 
-std::shared_ptr<const media::Image> Decode(std::string_view type, std::span<const std::uint8_t> bytes) {
+std::shared_ptr<const media::Image> Decode(std::string_view type,
+                                           std::span<const std::uint8_t> bytes) {
     std::optional<media::Image> decoded;
     if (type == "JPEG") decoded = media::DecodeJpeg(bytes);
     if (type == "BITMAP") decoded = media::DecodeBmp(bytes);
@@ -26,7 +27,8 @@ std::shared_ptr<const media::Image> Decode(std::string_view type, std::span<cons
 }  // namespace
 
 std::shared_ptr<const media::Image> PictureCache::Get(std::span<const Resource> table,
-                                                      std::string_view type, std::string_view name) {
+                                                      std::string_view type,
+                                                      std::string_view name) {
     std::span<const std::uint8_t> bytes = FindIn(table, type, name);
     if (bytes.empty()) return nullptr;
     {

@@ -25,8 +25,8 @@ struct ButtonLook {
 void FlatButton(TCanvas& c, const TRect& r, ButtonLook look, std::string_view caption,
                 const TFont& font, const media::Image* glyph);
 // A push button with a raised border; `isDefault` adds the dark outer line and focus mark.
-void PushButton(TCanvas& c, const TRect& r, bool pressed, bool isDefault,
-                std::string_view caption, const TFont& font);
+void PushButton(TCanvas& c, const TRect& r, bool pressed, bool isDefault, std::string_view caption,
+                const TFont& font);
 void CheckBox(TCanvas& c, const TRect& r, bool checked, bool enabled);
 void ErrorIcon(TCanvas& c, int x, int y);
 

@@ -40,7 +40,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RandomSource> MakeClockSeededRandom() { return std::make_unique<ClockSeededRandom>(); }
+std::unique_ptr<RandomSource> MakeClockSeededRandom() {
+    return std::make_unique<ClockSeededRandom>();
+}
 
 void Randomize() {
     const auto ticks = std::chrono::system_clock::now().time_since_epoch().count() ^

@@ -94,7 +94,8 @@ void HeadlessPlatform::Present(WindowId window, FrameView frame, Rect changed) {
     const int bottom = std::min(changed.y + changed.height, frame.height);
     for (int y = top; y < bottom; ++y) {
         const auto row = static_cast<std::size_t>(y * frame.width);
-        std::copy(frame.pixels + row + left, frame.pixels + row + right, shown.begin() + static_cast<std::ptrdiff_t>(row + left));
+        std::copy(frame.pixels + row + left, frame.pixels + row + right,
+                  shown.begin() + static_cast<std::ptrdiff_t>(row + left));
     }
     it->second.lastChanged = changed;
     ++it->second.presents;
@@ -156,7 +157,8 @@ std::optional<Event> HeadlessPlatform::WaitEvent(std::optional<std::uint64_t> de
             case Item::Kind::PressOk: {
                 script_.pop_front();
                 const WindowId dialog = OpenDialog();
-                if (dialog != 0) return Event{EventType::KeyDown, dialog, 0, 0, MouseButton::Left, 13, 0};
+                if (dialog != 0)
+                    return Event{EventType::KeyDown, dialog, 0, 0, MouseButton::Left, 13, 0};
                 break;
             }
             case Item::Kind::Call: {

@@ -21,7 +21,7 @@ public:
     struct Window {
         WindowSpec spec;
         std::vector<std::uint32_t> frame;  // the last presented frame
-        Rect lastChanged;  // the changed rectangle of the last present
+        Rect lastChanged;                  // the changed rectangle of the last present
         int presents = 0;
         bool open = true;
         Cursor cursor = Cursor::Arrow;
@@ -58,7 +58,10 @@ public:
     // --- clocks ----------------------------------------------------------------------------
     void AdvanceMonotonic(std::uint64_t ms) { monotonicMs_ += ms; }
     // The date-time clock moves with the monotonic one unless set, as a wall clock may be.
-    void SetDateTime(double days) { dateTimeBase_ = days; dateTimeAtMs_ = monotonicMs_; }
+    void SetDateTime(double days) {
+        dateTimeBase_ = days;
+        dateTimeAtMs_ = monotonicMs_;
+    }
 
     // --- record ----------------------------------------------------------------------------
     std::vector<Sound> sounds;

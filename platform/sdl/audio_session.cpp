@@ -77,9 +77,9 @@ std::optional<std::uint64_t> AudioSession::Tick() {
     if (const std::uint32_t queued = device_->Queued(); queued > 0) {
         drainedAt_.reset();
         // Asleep until about when the queue will have run out.
-        const std::uint64_t bytesPerSecond =
-            static_cast<std::uint64_t>(open_->rate) * static_cast<std::uint64_t>(open_->channels) *
-            SDL_AUDIO_BITSIZE(open_->format) / 8;
+        const std::uint64_t bytesPerSecond = static_cast<std::uint64_t>(open_->rate) *
+                                             static_cast<std::uint64_t>(open_->channels) *
+                                             SDL_AUDIO_BITSIZE(open_->format) / 8;
         const std::uint64_t left = bytesPerSecond ? queued * 1000ull / bytesPerSecond : 0;
         return now + std::max(left, timing_.minPollMs);
     }

@@ -12,6 +12,8 @@ struct DesktopStartup::Changes {
 DesktopStartup::DesktopStartup() : changes_(std::make_unique<Changes>()) {}
 DesktopStartup::~DesktopStartup() = default;
 
-std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error) { return CreateSdlPlatform(error); }
+std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error) {
+    return CreateSdlPlatform(error);
+}
 
 }  // namespace platform

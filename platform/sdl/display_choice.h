@@ -10,8 +10,9 @@ namespace platform::sdl {
 struct DisplayEnvironment {
     std::optional<std::string> display;         // DISPLAY: an X11 server
     std::optional<std::string> waylandDisplay;  // WAYLAND_DISPLAY: a compositor's socket name
-    std::optional<std::string> waylandSocket;   // WAYLAND_SOCKET: a connected socket from the compositor
-    std::optional<std::string> videoDriver;     // SDL_VIDEODRIVER: the user's own choice
+    std::optional<std::string>
+        waylandSocket;  // WAYLAND_SOCKET: a connected socket from the compositor
+    std::optional<std::string> videoDriver;  // SDL_VIDEODRIVER: the user's own choice
 };
 
 struct DisplayChoice {

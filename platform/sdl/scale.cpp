@@ -34,7 +34,9 @@ int ChooseScale(const ScaleSettings& settings, int layoutWidth, int layoutHeight
     }
     scale = std::clamp(scale, 1, kMaxScale);
     if (usableWidth > 0 && usableHeight > 0 && layoutWidth > 0 && layoutHeight > 0) {
-        while (scale > 1 && (layoutWidth * scale > usableWidth || layoutHeight * scale > usableHeight)) --scale;
+        while (scale > 1 &&
+               (layoutWidth * scale > usableWidth || layoutHeight * scale > usableHeight))
+            --scale;
     }
     return scale;
 }
@@ -61,12 +63,14 @@ void ScaleFrame(FrameView frame, Rect changed, int scale, std::uint32_t* dest, i
     const int right = std::min(changed.x + changed.width, frame.width);
     const int bottom = std::min(changed.y + changed.height, frame.height);
     if (right <= left || bottom <= top || scale < 1) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(right - left) * scale * sizeof(std::uint32_t);
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(right - left) * scale * sizeof(std::uint32_t);
     auto* base = reinterpret_cast<unsigned char*>(dest);
     for (int y = top; y < bottom; ++y) {
         const std::uint32_t* source = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width;
-        auto* first = reinterpret_cast<std::uint32_t*>(
-            base + static_cast<std::ptrdiff_t>(y) * scale * destPitch) + static_cast<std::ptrdiff_t>(left) * scale;
+        auto* first = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
+                                                                  scale * destPitch) +
+                      static_cast<std::ptrdiff_t>(left) * scale;
         std::uint32_t* out = first;
         for (int x = left; x < right; ++x) {
             const std::uint32_t pixel = source[x];
@@ -74,7 +78,9 @@ void ScaleFrame(FrameView frame, Rect changed, int scale, std::uint32_t* dest, i
         }
         // The other rows of the block are copies of the first.
         for (int i = 1; i < scale; ++i) {
-            std::memcpy(reinterpret_cast<unsigned char*>(first) + static_cast<std::ptrdiff_t>(i) * destPitch, first, rowBytes);
+            std::memcpy(reinterpret_cast<unsigned char*>(first) +
+                            static_cast<std::ptrdiff_t>(i) * destPitch,
+                        first, rowBytes);
         }
     }
 }

@@ -27,8 +27,9 @@ public:
         desired.channels = kAudioChannels;
         desired.samples = kAudioBufferFrames;
         SDL_AudioSpec obtained{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained,
-                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        device_ =
+            SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (device_ == 0) {
             error = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);

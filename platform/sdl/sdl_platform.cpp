@@ -74,39 +74,39 @@ int VirtualKey(SDL_Keycode key, Uint16 mod) {
         if (key == SDLK_KP_0) return 96;
     }
     switch (key) {
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_KP_5: return 12;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return 16;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return 17;
-    case SDLK_LALT:
-    case SDLK_RALT: return 18;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_SPACE: return 32;
-    case SDLK_PAGEUP:
-    case SDLK_KP_9: return 33;
-    case SDLK_PAGEDOWN:
-    case SDLK_KP_3: return 34;
-    case SDLK_END:
-    case SDLK_KP_1: return 35;
-    case SDLK_HOME:
-    case SDLK_KP_7: return 36;
-    case SDLK_LEFT:
-    case SDLK_KP_4: return 37;
-    case SDLK_UP:
-    case SDLK_KP_8: return 38;
-    case SDLK_RIGHT:
-    case SDLK_KP_6: return 39;
-    case SDLK_DOWN:
-    case SDLK_KP_2: return 40;
-    case SDLK_INSERT:
-    case SDLK_KP_0: return 45;
-    case SDLK_DELETE: return 46;
-    default: return 0;
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_TAB: return 9;
+        case SDLK_KP_5: return 12;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return 13;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return 16;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return 17;
+        case SDLK_LALT:
+        case SDLK_RALT: return 18;
+        case SDLK_ESCAPE: return 27;
+        case SDLK_SPACE: return 32;
+        case SDLK_PAGEUP:
+        case SDLK_KP_9: return 33;
+        case SDLK_PAGEDOWN:
+        case SDLK_KP_3: return 34;
+        case SDLK_END:
+        case SDLK_KP_1: return 35;
+        case SDLK_HOME:
+        case SDLK_KP_7: return 36;
+        case SDLK_LEFT:
+        case SDLK_KP_4: return 37;
+        case SDLK_UP:
+        case SDLK_KP_8: return 38;
+        case SDLK_RIGHT:
+        case SDLK_KP_6: return 39;
+        case SDLK_DOWN:
+        case SDLK_KP_2: return 40;
+        case SDLK_INSERT:
+        case SDLK_KP_0: return 45;
+        case SDLK_DELETE: return 46;
+        default: return 0;
     }
 }
 
@@ -128,10 +128,10 @@ unsigned ButtonBits(Uint32 mask) {
 
 std::optional<MouseButton> ButtonOf(Uint8 button) {
     switch (button) {
-    case SDL_BUTTON_LEFT: return MouseButton::Left;
-    case SDL_BUTTON_RIGHT: return MouseButton::Right;
-    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-    default: return std::nullopt;
+        case SDL_BUTTON_LEFT: return MouseButton::Left;
+        case SDL_BUTTON_RIGHT: return MouseButton::Right;
+        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+        default: return std::nullopt;
     }
 }
 
@@ -183,8 +183,8 @@ public:
         if (spec.icon.pixels && spec.icon.width > 0 && spec.icon.height > 0) {
             // SDL copies the icon, so pointing at the caller's pixels is enough.
             std::unique_ptr<SDL_Surface, SurfaceFree> icon(SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<std::uint32_t*>(spec.icon.pixels), spec.icon.width, spec.icon.height,
-                32, spec.icon.width * 4, SDL_PIXELFORMAT_ARGB8888));
+                const_cast<std::uint32_t*>(spec.icon.pixels), spec.icon.width, spec.icon.height, 32,
+                spec.icon.width * 4, SDL_PIXELFORMAT_ARGB8888));
             if (icon) SDL_SetWindowIcon(window.get(), icon.get());
         }
         if (owner) SDL_SetWindowModalFor(window.get(), owner);
@@ -219,7 +219,8 @@ public:
         if (!surface) {
             // A game that cannot show itself ends, rather than running on unseen.
             if (!reportedNoSurface_) {
-                std::fprintf(stderr, "tavra: cannot draw the window: %s\n", OneLine(SDL_GetError()).c_str());
+                std::fprintf(stderr, "tavra: cannot draw the window: %s\n",
+                             OneLine(SDL_GetError()).c_str());
                 reportedNoSurface_ = true;
                 SDL_Event quit{};
                 quit.type = SDL_QUIT;
@@ -243,28 +244,33 @@ public:
         const int bottom = std::min({changed.y + changed.height, frame.height, surface->h / scale});
         if (right <= left || bottom <= top) return;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        auto* dest = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(top) * scale * surface->pitch +
+        auto* dest = static_cast<Uint8*>(surface->pixels) +
+                     static_cast<std::ptrdiff_t>(top) * scale * surface->pitch +
                      left * scale * surface->format->BytesPerPixel;
         const Uint32 format = surface->format->format;
         if (scale > 1 && (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
             sdl::ScaleFrame(frame, {left, top, right - left, bottom - top}, scale,
-                       static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+                            static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
         } else if (scale > 1) {
             const int width = (right - left) * scale, height = (bottom - top) * scale;
             scaled_.resize(static_cast<std::size_t>(width) * height);
-            const FrameView part{frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left, frame.width,
-                                 bottom - top};
+            const FrameView part{
+                frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left, frame.width,
+                bottom - top};
             // ScaleFrame reads the part through the frame's own row length.
-            sdl::ScaleFrame(part, {0, 0, right - left, bottom - top}, scale, scaled_.data(), width * 4);
-            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, scaled_.data(), width * 4, format, dest,
-                              surface->pitch);
+            sdl::ScaleFrame(part, {0, 0, right - left, bottom - top}, scale, scaled_.data(),
+                            width * 4);
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, scaled_.data(), width * 4,
+                              format, dest, surface->pitch);
         } else {
-            const auto* source = frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left;
-            SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, source, frame.width * 4, format,
-                              dest, surface->pitch);
+            const auto* source =
+                frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left;
+            SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, source,
+                              frame.width * 4, format, dest, surface->pitch);
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        const SDL_Rect area{left * scale, top * scale, (right - left) * scale, (bottom - top) * scale};
+        const SDL_Rect area{left * scale, top * scale, (right - left) * scale,
+                            (bottom - top) * scale};
         SDL_UpdateWindowSurfaceRects(target, &area, 1);
     }
 
@@ -352,7 +358,9 @@ private:
         if (gdk && *gdk) settings.gdkScale = gdk;
         settings.xftDpi = sdl::X11XftDpi(window);
         SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &usable) != 0) usable = {};
+        if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &usable) !=
+            0)
+            usable = {};
         return sdl::ChooseScale(settings, spec.width, spec.height, usable.w, usable.h);
     }
 
@@ -374,7 +382,8 @@ private:
         const int bottom = std::min(changed.y + changed.height, frame.height);
         for (int y = top; y < bottom && left < right; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * frame.width + left;
-            std::copy_n(frame.pixels + at, right - left, kept.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+            std::copy_n(frame.pixels + at, right - left,
+                        kept.pixels.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }
 
@@ -383,9 +392,11 @@ private:
         SDL_Window* target = Find(window);
         if (!target) return;
         const auto kept = kept_.find(window);
-        if (kept != kept_.end() && !kept->second.pixels.empty() && SDL_GetWindowSurface(target) != kept->second.drawnOn) {
+        if (kept != kept_.end() && !kept->second.pixels.empty() &&
+            SDL_GetWindowSurface(target) != kept->second.drawnOn) {
             const KeptFrame& frame = kept->second;
-            Present(window, {frame.pixels.data(), frame.width, frame.height}, {0, 0, frame.width, frame.height});
+            Present(window, {frame.pixels.data(), frame.width, frame.height},
+                    {0, 0, frame.width, frame.height});
             return;
         }
         // The window surface still holds the last frame: show it again.
@@ -403,7 +414,9 @@ private:
         int width = 0, height = 0;
         SDL_GetWindowSize(const_cast<SDL_Window*>(target), &width, &height);
         const int scale = std::max(1, width / layout->second);
-        const auto down = [scale](int value) { return value >= 0 ? value / scale : (value - scale + 1) / scale; };
+        const auto down = [scale](int value) {
+            return value >= 0 ? value / scale : (value - scale + 1) / scale;
+        };
         event.x = down(event.x);
         event.y = down(event.y);
         return event;
@@ -428,83 +441,83 @@ private:
             return out;
         }
         switch (in.type) {
-        case SDL_QUIT:  // signals and session end
-            out.type = EventType::Quit;
-            return out;
-        case SDL_SYSWMEVENT: {
-            // Another client destroyed one of our windows: without its main window the program
-            // ends; a box that is gone counts as closed.
-            const auto found = byX11Id_.find(sdl::DestroyedX11Window(in));
-            if (found == byX11Id_.end()) return std::nullopt;
-            out.window = found->second;
-            out.type = found->second == mainWindow_ ? EventType::Quit : EventType::CloseRequest;
-            if (out.type == EventType::Quit) out.window = 0;
-            return out;
-        }
-        case SDL_WINDOWEVENT: {
-            auto window = Known(in.window.windowID);
-            if (!window) return std::nullopt;
-            out.window = *window;
-            switch (in.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return out;
-            case SDL_WINDOWEVENT_LEAVE: out.type = EventType::MouseLeave; return out;
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                Repaint(*window);
-                return std::nullopt;
+            case SDL_QUIT:  // signals and session end
+                out.type = EventType::Quit;
+                return out;
+            case SDL_SYSWMEVENT: {
+                // Another client destroyed one of our windows: without its main window the program
+                // ends; a box that is gone counts as closed.
+                const auto found = byX11Id_.find(sdl::DestroyedX11Window(in));
+                if (found == byX11Id_.end()) return std::nullopt;
+                out.window = found->second;
+                out.type = found->second == mainWindow_ ? EventType::Quit : EventType::CloseRequest;
+                if (out.type == EventType::Quit) out.window = 0;
+                return out;
+            }
+            case SDL_WINDOWEVENT: {
+                auto window = Known(in.window.windowID);
+                if (!window) return std::nullopt;
+                out.window = *window;
+                switch (in.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return out;
+                    case SDL_WINDOWEVENT_LEAVE: out.type = EventType::MouseLeave; return out;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(*window); return std::nullopt;
+                    default: return std::nullopt;
+                }
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                auto window = Known(in.button.windowID);
+                auto button = ButtonOf(in.button.button);
+                if (!window || !button) return std::nullopt;
+                const bool down = in.type == SDL_MOUSEBUTTONDOWN;
+                // The buttons held once this event has happened, as the game's handlers expect.
+                const Uint32 mask = SDL_BUTTON(in.button.button);
+                heldButtons_ = down ? (heldButtons_ | mask) : (heldButtons_ & ~mask);
+                out.type = down ? EventType::MouseDown : EventType::MouseUp;
+                out.window = *window;
+                out.x = in.button.x;
+                out.y = in.button.y;
+                out.button = *button;
+                out.shift = ModifierBits(SDL_GetModState()) | ButtonBits(heldButtons_);
+                if (down && in.button.clicks >= 2 && in.button.clicks % 2 == 0)
+                    out.shift |= kDoubleClick;
+                return out;
+            }
+            case SDL_MOUSEMOTION: {
+                auto window = Known(in.motion.windowID);
+                if (!window) return std::nullopt;
+                SDL_MouseMotionEvent motion = in.motion;
+                // Only the latest of consecutive moves matters for a redraw.
+                SDL_Event next;
+                while (
+                    SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                    next.type == SDL_MOUSEMOTION && next.motion.windowID == motion.windowID &&
+                    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+                    motion = next.motion;
+                }
+                heldButtons_ = motion.state;
+                out.type = EventType::MouseMove;
+                out.window = *window;
+                out.x = motion.x;
+                out.y = motion.y;
+                out.shift = ModifierBits(SDL_GetModState()) | ButtonBits(motion.state);
+                return out;
+            }
+            case SDL_KEYDOWN: {
+                auto window = Known(in.key.windowID);
+                const int key = VirtualKey(in.key.keysym.sym, in.key.keysym.mod);
+                if (!window || key == 0) return std::nullopt;
+                out.type = EventType::KeyDown;
+                out.window = *window;
+                out.key = key;
+                out.shift = ModifierBits(in.key.keysym.mod) | ButtonBits(heldButtons_);
+                return out;
+            }
             default: return std::nullopt;
-            }
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            auto window = Known(in.button.windowID);
-            auto button = ButtonOf(in.button.button);
-            if (!window || !button) return std::nullopt;
-            const bool down = in.type == SDL_MOUSEBUTTONDOWN;
-            // The buttons held once this event has happened, as the game's handlers expect.
-            const Uint32 mask = SDL_BUTTON(in.button.button);
-            heldButtons_ = down ? (heldButtons_ | mask) : (heldButtons_ & ~mask);
-            out.type = down ? EventType::MouseDown : EventType::MouseUp;
-            out.window = *window;
-            out.x = in.button.x;
-            out.y = in.button.y;
-            out.button = *button;
-            out.shift = ModifierBits(SDL_GetModState()) | ButtonBits(heldButtons_);
-            if (down && in.button.clicks >= 2 && in.button.clicks % 2 == 0) out.shift |= kDoubleClick;
-            return out;
-        }
-        case SDL_MOUSEMOTION: {
-            auto window = Known(in.motion.windowID);
-            if (!window) return std::nullopt;
-            SDL_MouseMotionEvent motion = in.motion;
-            // Only the latest of consecutive moves matters for a redraw.
-            SDL_Event next;
-            while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-                   next.type == SDL_MOUSEMOTION && next.motion.windowID == motion.windowID &&
-                   SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
-                motion = next.motion;
-            }
-            heldButtons_ = motion.state;
-            out.type = EventType::MouseMove;
-            out.window = *window;
-            out.x = motion.x;
-            out.y = motion.y;
-            out.shift = ModifierBits(SDL_GetModState()) | ButtonBits(motion.state);
-            return out;
-        }
-        case SDL_KEYDOWN: {
-            auto window = Known(in.key.windowID);
-            const int key = VirtualKey(in.key.keysym.sym, in.key.keysym.mod);
-            if (!window || key == 0) return std::nullopt;
-            out.type = EventType::KeyDown;
-            out.window = *window;
-            out.key = key;
-            out.shift = ModifierBits(in.key.keysym.mod) | ButtonBits(heldButtons_);
-            return out;
-        }
-        default: return std::nullopt;
         }
     }
 
@@ -545,17 +558,19 @@ public:
         struct sigaction quit {};
         quit.sa_handler = QuitWhileConnecting;
         sigemptyset(&quit.sa_mask);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &quit, &saved_[i]);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &quit, &saved_[i]);
     }
     ~QuitSignalsWhileConnecting() {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &saved_[i], nullptr);
     }
     QuitSignalsWhileConnecting(const QuitSignalsWhileConnecting&) = delete;
     QuitSignalsWhileConnecting& operator=(const QuitSignalsWhileConnecting&) = delete;
 
 private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM};
-    struct sigaction saved_[std::size(kSignals)] {};
+    struct sigaction saved_[std::size(kSignals)]{};
 };
 
 bool IsSet(const char* name) {
@@ -566,9 +581,11 @@ bool IsSet(const char* name) {
 // The displays the environment names, as a player would look for them in a message.
 std::string NamedDisplays() {
     std::string named;
-    if (IsSet("WAYLAND_DISPLAY")) named = std::string("the Wayland display \"") + std::getenv("WAYLAND_DISPLAY") + "\"";
+    if (IsSet("WAYLAND_DISPLAY"))
+        named = std::string("the Wayland display \"") + std::getenv("WAYLAND_DISPLAY") + "\"";
     if (IsSet("DISPLAY"))
-        named += (named.empty() ? "" : " or ") + std::string("the X display \"") + std::getenv("DISPLAY") + "\"";
+        named += (named.empty() ? "" : " or ") + std::string("the X display \"") +
+                 std::getenv("DISPLAY") + "\"";
     return named.empty() ? "the display" : named;
 }
 
@@ -633,7 +650,8 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") &&
-        (requested == nullptr || std::string_view(requested).find(driver) == std::string_view::npos)) {
+        (requested == nullptr ||
+         std::string_view(requested).find(driver) == std::string_view::npos)) {
         error = "cannot open " + NamedDisplays() + ": no X11 or Wayland display answered";
         SDL_Quit();
         return nullptr;
@@ -643,7 +661,8 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_ISPIXELFORMAT_INDEXED(mode.format) ||
         SDL_BITSPERPIXEL(mode.format) < 15) {
-        error = "cannot draw on " + NamedDisplays() + ": it offers no true-colour visual of 15 bits per pixel or more";
+        error = "cannot draw on " + NamedDisplays() +
+                ": it offers no true-colour visual of 15 bits per pixel or more";
         SDL_Quit();
         return nullptr;
     }

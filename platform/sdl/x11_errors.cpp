@@ -43,13 +43,15 @@ void WatchWindowDestruction() {
 unsigned long X11Window(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
     return info.info.x11.window;
 }
 
 unsigned long DestroyedX11Window(const SDL_Event& event) {
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
-        event.syswm.msg->subsystem != SDL_SYSWM_X11 || event.syswm.msg->msg.x11.event.type != DestroyNotify)
+        event.syswm.msg->subsystem != SDL_SYSWM_X11 ||
+        event.syswm.msg->msg.x11.event.type != DestroyNotify)
         return 0;
     return event.syswm.msg->msg.x11.event.xdestroywindow.window;
 }

@@ -14,7 +14,8 @@ namespace {
 std::optional<SDL_SysWMinfo> X11Info(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
     return info;
 }
 
@@ -28,7 +29,8 @@ void ForbidMaximise(SDL_Window* window) {
     constexpr long kFunctions = 1L << 0, kDecorations = 1L << 1;
     constexpr long kMove = 1L << 2, kMinimise = 1L << 3, kClose = 1L << 5;
     constexpr long kAllDecorations = 1L << 0;
-    const long hints[5] = {kFunctions | kDecorations, kMove | kMinimise | kClose, kAllDecorations, 0, 0};
+    const long hints[5] = {kFunctions | kDecorations, kMove | kMinimise | kClose, kAllDecorations,
+                           0, 0};
     Display* display = info->info.x11.display;
     const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, info->info.x11.window, motif, motif, 32, PropModeReplace,

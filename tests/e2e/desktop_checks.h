@@ -1,4 +1,5 @@
-// Checks shared by the desktop tests: the board read from a layout image, and a press that moves a tile.
+// Checks shared by the desktop tests: the board read from a layout image, and a press that moves a
+// tile.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ namespace e2e {
 
 inline std::array<int, 16> BoardOf(const Image& layout, const Swatches& swatches) {
     std::array<int, 16> board{};
-    for (int c = 0; c < 16; ++c) board[c] = swatches.Classify(layout, BoardCell(c).x, BoardCell(c).y, kBoard.tile);
+    for (int c = 0; c < 16; ++c)
+        board[c] = swatches.Classify(layout, BoardCell(c).x, BoardCell(c).y, kBoard.tile);
     return board;
 }
 
@@ -35,17 +37,21 @@ inline ::testing::AssertionResult PressMovesATile(DesktopSession& session, const
     const Image before = session.Layout(session.Capture(), at);
     const auto board = BoardOf(before, swatches);
     const int blank = BlankOf(board);
-    if (blank < 0) return ::testing::AssertionFailure() << "the board does not show exactly one blank";
+    if (blank < 0)
+        return ::testing::AssertionFailure() << "the board does not show exactly one blank";
     if (std::count(board.begin(), board.end(), kUnknown) != 0)
         return ::testing::AssertionFailure() << "a board cell shows no known swatch";
     const int tile = NeighbourOf(blank);
     press(BoardCell(tile).cx(), BoardCell(tile).cy());
     std::array<int, 16> after{};
-    const bool moved = test_support::Eventually([&] {
-        after = BoardOf(session.Layout(session.Capture(), at), swatches);
-        return after[tile] == kBlank && after[blank] == board[tile];
-    }, 15);
-    if (!moved) return ::testing::AssertionFailure() << "the press on cell " << tile << " moved nothing";
+    const bool moved = test_support::Eventually(
+        [&] {
+            after = BoardOf(session.Layout(session.Capture(), at), swatches);
+            return after[tile] == kBlank && after[blank] == board[tile];
+        },
+        15);
+    if (!moved)
+        return ::testing::AssertionFailure() << "the press on cell " << tile << " moved nothing";
     return ::testing::AssertionSuccess();
 }
 

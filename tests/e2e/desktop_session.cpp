@@ -49,14 +49,20 @@ bool DesktopSession::Require(const std::vector<std::string>& tools) {
 
 test_support::Env DesktopSession::ToolEnv() const { return x_.ToolEnv(); }
 
-test_support::Result DesktopSession::Tool(const std::vector<std::string>& args) const { return x_.Tool(args); }
+test_support::Result DesktopSession::Tool(const std::vector<std::string>& args) const {
+    return x_.Tool(args);
+}
 
 bool DesktopSession::StartOpenbox() {
     openbox_ = test_support::Spawn({"openbox", "--sm-disable"}, ToolEnv());
     // Openbox has taken the screen once it names itself on the root window.
-    if (openbox_ == 0 || !test_support::Eventually([&] {
-            return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos;
-        }, 20)) {
+    if (openbox_ == 0 ||
+        !test_support::Eventually(
+            [&] {
+                return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
+                       std::string::npos;
+            },
+            20)) {
         problem = "openbox did not start";
         return false;
     }
@@ -74,31 +80,36 @@ bool DesktopSession::MergeResources(const std::string& resources) {
 
 bool DesktopSession::StartWeston(int scale, int width, int height) {
     waylandSocket_ = "tavra-e2e-" + std::to_string(getpid());
-    test_support::Env env = test_support::WithVariable(ToolEnv(), "XDG_RUNTIME_DIR", dir_.path().string());
+    test_support::Env env =
+        test_support::WithVariable(ToolEnv(), "XDG_RUNTIME_DIR", dir_.path().string());
     env = test_support::WithVariable(env, "WAYLAND_DISPLAY", std::nullopt);
     const std::string log = (dir_.path() / "weston.log").string();
-    weston_ = test_support::Spawn({"weston", "--backend=x11-backend.so", "--width=" + std::to_string(width),
-                                   "--height=" + std::to_string(height), "--scale=" + std::to_string(scale),
-                                   "--socket=" + waylandSocket_, "--idle-time=0",
-                                   // Its GL renderer on llvmpipe at times stops repainting here.
-                                   "--use-pixman"},
-                                  env, log, log);
+    weston_ = test_support::Spawn(
+        {"weston", "--backend=x11-backend.so", "--width=" + std::to_string(width),
+         "--height=" + std::to_string(height), "--scale=" + std::to_string(scale),
+         "--socket=" + waylandSocket_, "--idle-time=0",
+         // Its GL renderer on llvmpipe at times stops repainting here.
+         "--use-pixman"},
+        env, log, log);
     const auto socket = dir_.path() / waylandSocket_;
     // Ready for clients once its shell has drawn the wallpaper: a client that comes earlier can
     // be left with a black window.
-    if (weston_ == 0 || !test_support::Eventually([&] { return std::filesystem::exists(socket); }, 30) ||
-        !test_support::Eventually([&] {
-            const Image screen = Capture();
-            return screen.Valid() && !(screen.At(2, height * scale - 2) == Rgb{0, 0, 0});
-        }, 30)) {
+    if (weston_ == 0 ||
+        !test_support::Eventually([&] { return std::filesystem::exists(socket); }, 30) ||
+        !test_support::Eventually(
+            [&] {
+                const Image screen = Capture();
+                return screen.Valid() && !(screen.At(2, height * scale - 2) == Rgb{0, 0, 0});
+            },
+            30)) {
         problem = "weston did not start: " + test_support::ReadFile(log);
         return false;
     }
     return true;
 }
 
-pid_t DesktopSession::StartGame(const std::vector<std::pair<std::string, std::optional<std::string>>>& changes,
-                                int extraFd) {
+pid_t DesktopSession::StartGame(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes, int extraFd) {
     test_support::Env env = ToolEnv();
     if (!waylandSocket_.empty()) {
         env = test_support::WithVariable(env, "DISPLAY", std::nullopt);
@@ -108,19 +119,24 @@ pid_t DesktopSession::StartGame(const std::vector<std::pair<std::string, std::op
     env = test_support::WithVariable(env, "SDL_VIDEODRIVER", std::nullopt);
     // The disk driver, as in the other end-to-end tests: sound plays into a file of its own.
     env = test_support::WithVariable(env, "SDL_AUDIODRIVER", "disk");
-    env = test_support::WithVariable(env, "SDL_DISKAUDIOFILE", (dir_.path() / "audio.raw").string());
+    env =
+        test_support::WithVariable(env, "SDL_DISKAUDIOFILE", (dir_.path() / "audio.raw").string());
     env = test_support::WithVariable(env, "TAVRA_EXIT_AFTER_FIRST_FRAME", std::nullopt);
     for (const auto& [name, value] : changes) env = test_support::WithVariable(env, name, value);
     // Spawn closes nothing it was not asked to, so a descriptor without close-on-exec is inherited.
     if (extraFd >= 0) fcntl(extraFd, F_SETFD, 0);
-    game_ = test_support::Spawn({Game()}, env, "/dev/null",
-                                (dir_.path() / "game-stderr.txt").string());
+    game_ =
+        test_support::Spawn({Game()}, env, "/dev/null", (dir_.path() / "game-stderr.txt").string());
     return game_;
 }
 
-std::string DesktopSession::GameErrors() const { return test_support::ReadFile(dir_.path() / "game-stderr.txt"); }
+std::string DesktopSession::GameErrors() const {
+    return test_support::ReadFile(dir_.path() / "game-stderr.txt");
+}
 
-std::vector<Window> DesktopSession::Windows(const std::string& title) const { return x_.Windows(title); }
+std::vector<Window> DesktopSession::Windows(const std::string& title) const {
+    return x_.Windows(title);
+}
 
 Image DesktopSession::Capture() const { return x_.Capture(); }
 
@@ -141,7 +157,8 @@ std::optional<Placement> DesktopSession::Locate(const Image& screen, int scale) 
 
 Image DesktopSession::Layout(const Image& screen, const Placement& at) const {
     Image layout;
-    if (at.x < 0 || at.y < 0 || at.ScreenX(kLayoutWidth) > screen.width || at.ScreenY(kLayoutHeight) > screen.height)
+    if (at.x < 0 || at.y < 0 || at.ScreenX(kLayoutWidth) > screen.width ||
+        at.ScreenY(kLayoutHeight) > screen.height)
         return layout;
     layout.width = kLayoutWidth;
     layout.height = kLayoutHeight;
@@ -161,21 +178,25 @@ bool DesktopSession::WholeBlocks(const Image& screen, const Placement& at) const
     if (!layout.Valid()) return false;
     for (int y = 0; y < kLayoutHeight * at.scale; ++y)
         for (int x = 0; x < kLayoutWidth * at.scale; ++x)
-            if (!(screen.At(at.x + x, at.y + y) == layout.At(x / at.scale, y / at.scale))) return false;
+            if (!(screen.At(at.x + x, at.y + y) == layout.At(x / at.scale, y / at.scale)))
+                return false;
     return true;
 }
 
 void DesktopSession::ClickAt(int screenX, int screenY) const {
-    Tool({"xdotool", "mousemove", "--sync", std::to_string(screenX), std::to_string(screenY), "click", "1"});
+    Tool({"xdotool", "mousemove", "--sync", std::to_string(screenX), std::to_string(screenY),
+          "click", "1"});
 }
 
 void DesktopSession::SaveScreen(const std::string& name) const {
     const Image screen = Capture();
     if (!screen.Valid()) return;
-    test_support::Run({"convert", "-size", std::to_string(screen.width) + "x" + std::to_string(screen.height), "-depth",
-                       "8", "rgb:-", name + ".png"},
-                      test_support::CurrentEnv(), screen.rgb);
-    std::fprintf(stderr, "the screen is in %s/%s.png\n", std::filesystem::current_path().c_str(), name.c_str());
+    test_support::Run(
+        {"convert", "-size", std::to_string(screen.width) + "x" + std::to_string(screen.height),
+         "-depth", "8", "rgb:-", name + ".png"},
+        test_support::CurrentEnv(), screen.rgb);
+    std::fprintf(stderr, "the screen is in %s/%s.png\n", std::filesystem::current_path().c_str(),
+                 name.c_str());
 }
 
 }  // namespace e2e

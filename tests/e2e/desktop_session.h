@@ -44,8 +44,9 @@ public:
 
     // The game on X11 (DISPLAY set) or, after StartWeston, on Wayland only (DISPLAY unset);
     // `changes` adds or replaces variables. `extraFd` is left open in the game when >= 0.
-    pid_t StartGame(const std::vector<std::pair<std::string, std::optional<std::string>>>& changes = {},
-                    int extraFd = -1);
+    pid_t StartGame(
+        const std::vector<std::pair<std::string, std::optional<std::string>>>& changes = {},
+        int extraFd = -1);
     pid_t game() const { return game_; }
     std::string GameErrors() const;
     void EndGame() { test_support::End(game_); }

@@ -14,12 +14,15 @@ namespace {
 
 int BlankOf(const std::array<int, 16>& board) {
     const auto found = std::find(board.begin(), board.end(), kBlank);
-    return std::count(board.begin(), board.end(), kBlank) == 1 ? static_cast<int>(found - board.begin()) : -1;
+    return std::count(board.begin(), board.end(), kBlank) == 1
+               ? static_cast<int>(found - board.begin())
+               : -1;
 }
 
 std::pair<int, int> Centre(int cell) { return {BoardCell(cell).cx(), BoardCell(cell).cy()}; }
 
-// Plays the game on screen to its end with the solver's presses; true once the completion box is up.
+// Plays the game on screen to its end with the solver's presses; true once the completion box is
+// up.
 ::testing::AssertionResult PlayToTheCompletionBox(Harness& h) {
     const Image start = h.Capture();
     const auto board = h.Board(start);
@@ -29,7 +32,8 @@ std::pair<int, int> Centre(int cell) { return {BoardCell(cell).cx(), BoardCell(c
     solver::Board state{board, blank};
     state.colour[blank] = pattern[15];  // the hidden tile is the pattern's last
     auto presses = solver::SolvePresses(state, pattern);
-    if (!presses || presses->empty()) return ::testing::AssertionFailure() << "the screen shows no solvable game";
+    if (!presses || presses->empty())
+        return ::testing::AssertionFailure() << "the screen shows no solvable game";
     // The game ends at the first match on the solver's path.
     for (std::size_t i = 0; i < presses->size(); ++i) {
         solver::ApplyPress(state, (*presses)[i]);
@@ -50,10 +54,13 @@ std::pair<int, int> Centre(int cell) { return {BoardCell(cell).cx(), BoardCell(c
 ::testing::AssertionResult OpenTheErrorBox(Harness& h) {
     h.InstallOpener(1);
     h.Click(kHelpButton);
-    if (!Eventually([&] { return h.Count(h.Capture(), kHelpPanel, kPanelBlue) > kHelpPanel.w * kHelpPanel.h / 2; }))
+    if (!Eventually([&] {
+            return h.Count(h.Capture(), kHelpPanel, kPanelBlue) > kHelpPanel.w * kHelpPanel.h / 2;
+        }))
         return ::testing::AssertionFailure() << "the help panel did not open";
     h.Click({{kHelpLink.x + 40, kHelpLink.cy()}});
-    if (!Eventually([&] { return h.Windows("Error").size() == 1; })) return ::testing::AssertionFailure() << "no Error box";
+    if (!Eventually([&] { return h.Windows("Error").size() == 1; }))
+        return ::testing::AssertionFailure() << "no Error box";
     return ::testing::AssertionSuccess();
 }
 
@@ -119,14 +126,16 @@ TEST_P(DestroyedWindowTest, TheGameEndsOrTheBoxCloses) {
     if (h.missingTool) GTEST_SKIP() << h.problem;
     ASSERT_TRUE(h.Ready()) << h.problem;
     ASSERT_TRUE(Open(h, c.box));
-    const std::vector<Window> boxes = c.box == Box::Error ? h.Windows("Error") : h.OtherWindows("Tavra");
+    const std::vector<Window> boxes =
+        c.box == Box::Error ? h.Windows("Error") : h.OtherWindows("Tavra");
     const std::string target = c.destroyTheBox ? boxes.at(0).id : h.main.id;
     h.Tool({"xdotool", "windowclose", target});
     if (!c.destroyTheBox) {
         ExpectEndedWithStatusZero(h);
         return;
     }
-    ASSERT_TRUE(Eventually([&] { return h.Windows("Error").empty() && h.OtherWindows("Tavra").empty(); }));
+    ASSERT_TRUE(
+        Eventually([&] { return h.Windows("Error").empty() && h.OtherWindows("Tavra").empty(); }));
     ASSERT_TRUE(h.Running());
     EXPECT_TRUE(h.MainWindowShown());
     // The main window takes input again: Close ends the game.
@@ -184,7 +193,8 @@ long WakeUps(pid_t pid) {
             if (entry->d_name[0] == '.') continue;
             std::istringstream status(ReadFile(tasks + "/" + entry->d_name + "/status"));
             for (std::string line; std::getline(status, line);)
-                if (line.find("ctxt_switches:") != std::string::npos) n += std::atol(line.c_str() + line.find(':') + 1);
+                if (line.find("ctxt_switches:") != std::string::npos)
+                    n += std::atol(line.c_str() + line.find(':') + 1);
         }
         closedir(dir);
     }
@@ -199,7 +209,8 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
     ASSERT_TRUE(h.Ready()) << h.problem;
     std::mt19937 rng(20261215);
     const auto roll = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const char* keys[] = {"Left", "Right", "Up", "Down", "KP_Left", "KP_Up", "KP_Right", "KP_Down", "space", "Return", "Escape", "a"};
+    const char* keys[] = {"Left",     "Right",   "Up",    "Down",   "KP_Left", "KP_Up",
+                          "KP_Right", "KP_Down", "space", "Return", "Escape",  "a"};
     const Rect targets[] = {kNewGame, kHelpButton, kHelpOk, kHelpLink, kSfxBox, kHelpPanel};
 
     constexpr int kEvents = 10000, kBatch = 250;
@@ -209,7 +220,9 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
         std::vector<std::string> args{"xdotool", "windowfocus", "--sync", h.main.id};
         for (int i = 0; i < kBatch; ++i) {
             if (roll(3) == 0) {
-                for (const char* a : {"key", "--delay", "1", keys[roll(static_cast<int>(std::size(keys)))]}) args.push_back(a);
+                for (const char* a :
+                     {"key", "--delay", "1", keys[roll(static_cast<int>(std::size(keys)))]})
+                    args.push_back(a);
                 continue;
             }
             int x, y;
@@ -222,10 +235,14 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
                 x = cell.x + roll(cell.w);
                 y = cell.y + roll(cell.h);
             }
-            if (x >= kClose.x && y >= kClose.y && x < kClose.x + kClose.w && y < kClose.y + kClose.h) continue;
+            if (x >= kClose.x && y >= kClose.y && x < kClose.x + kClose.w &&
+                y < kClose.y + kClose.h)
+                continue;
             const std::string button = std::to_string(roll(10) == 0 ? 3 : 1);
-            for (const std::string& a : {std::string("mousemove"), std::string("--window"), h.main.id, std::to_string(x),
-                                         std::to_string(y), std::string("click"), std::string("--delay"), std::string("1"), button})
+            for (const std::string& a :
+                 {std::string("mousemove"), std::string("--window"), h.main.id, std::to_string(x),
+                  std::to_string(y), std::string("click"), std::string("--delay"), std::string("1"),
+                  button})
                 args.push_back(a);
         }
         h.Tool(args);
@@ -234,26 +251,29 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
         // Once the game has caught up with its input: answer whatever box is up, put the help
         // panel away, and read the board.
         std::array<int, 16> board{}, pattern{};
-        const bool whole = Eventually([&] {
-            std::vector<Window> boxes = h.Windows("Error");
-            for (const Window& w : h.OtherWindows("Tavra")) boxes.push_back(w);
-            if (!boxes.empty()) {
-                h.Key(boxes.front().id, "Return");
-                return false;
-            }
-            const Image screen = h.Capture();
-            if (h.Count(screen, kHelpPanel, kPanelBlue) > kHelpPanel.w * kHelpPanel.h / 2) {
-                h.Click(kHelpOk);
-                return false;
-            }
-            board = h.Board(screen);
-            pattern = h.Pattern(screen);
-            return std::count(board.begin(), board.end(), kUnknown) == 0 &&
-                   std::count(board.begin(), board.end(), kBlank) <= 1 &&
-                   std::count(pattern.begin(), pattern.end(), kUnknown) == 0;
-        }, 60);
+        const bool whole = Eventually(
+            [&] {
+                std::vector<Window> boxes = h.Windows("Error");
+                for (const Window& w : h.OtherWindows("Tavra")) boxes.push_back(w);
+                if (!boxes.empty()) {
+                    h.Key(boxes.front().id, "Return");
+                    return false;
+                }
+                const Image screen = h.Capture();
+                if (h.Count(screen, kHelpPanel, kPanelBlue) > kHelpPanel.w * kHelpPanel.h / 2) {
+                    h.Click(kHelpOk);
+                    return false;
+                }
+                board = h.Board(screen);
+                pattern = h.Pattern(screen);
+                return std::count(board.begin(), board.end(), kUnknown) == 0 &&
+                       std::count(board.begin(), board.end(), kBlank) <= 1 &&
+                       std::count(pattern.begin(), pattern.end(), kUnknown) == 0;
+            },
+            60);
         if (!whole) h.SaveScreens("RandomSession");
-        ASSERT_TRUE(whole) << "after " << done + kBatch << " events the board or the pattern is not whole";
+        ASSERT_TRUE(whole) << "after " << done + kBatch
+                           << " events the board or the pattern is not whole";
         // The blank stands for the pattern's last tile, whose colour it hides.
         std::map<int, int> onBoard, inPattern;
         for (int c = 0; c < 16; ++c) {
@@ -267,21 +287,28 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
 
     // Flat: no growth from the first quarter of the session to the last.
     const auto peak = [](const std::vector<long>& v, std::size_t from, std::size_t to) {
-        return *std::max_element(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(to));
+        return *std::max_element(v.begin() + static_cast<long>(from),
+                                 v.begin() + static_cast<long>(to));
     };
     const std::size_t quarter = rss.size() / 4;
-    std::printf("RSS %ld kB after the first batch, peaks %ld and %ld kB in the first and last quarter; "
-                "threads %ld to %ld\n", rss.front(), peak(rss, 0, quarter), peak(rss, rss.size() - quarter, rss.size()),
-                *std::min_element(threads.begin(), threads.end()), *std::max_element(threads.begin(), threads.end()));
+    std::printf(
+        "RSS %ld kB after the first batch, peaks %ld and %ld kB in the first and last quarter; "
+        "threads %ld to %ld\n",
+        rss.front(), peak(rss, 0, quarter), peak(rss, rss.size() - quarter, rss.size()),
+        *std::min_element(threads.begin(), threads.end()),
+        *std::max_element(threads.begin(), threads.end()));
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer holds freed memory in quarantine, so resident memory grows there by design.
     constexpr bool kMemoryMeasured = false;
 #else
     constexpr bool kMemoryMeasured = true;
 #endif
-    if (kMemoryMeasured)
-        EXPECT_LE(peak(rss, rss.size() - quarter, rss.size()), peak(rss, 0, quarter) + 1024) << "resident memory grew";
-    EXPECT_LE(peak(threads, rss.size() - quarter, rss.size()), peak(threads, 0, quarter)) << "threads piled up";
+    if (kMemoryMeasured) {
+        EXPECT_LE(peak(rss, rss.size() - quarter, rss.size()), peak(rss, 0, quarter) + 1024)
+            << "resident memory grew";
+    }
+    EXPECT_LE(peak(threads, rss.size() - quarter, rss.size()), peak(threads, 0, quarter))
+        << "threads piled up";
 
     // Idle at the end: a finished game and no sound leave every thread asleep.
     if (h.OtherWindows("Tavra").empty() && h.Count(h.Capture(), kNewGame, kCream) == 0) {
@@ -291,12 +318,15 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
     ASSERT_TRUE(Eventually([&] { return h.OtherWindows("Tavra").empty(); }));
     long quiet = -1;
     // The sound device closes a few seconds after the last sound ends.
-    ASSERT_TRUE(Eventually([&] {
-        const long before = WakeUps(h.gamePid);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        quiet = WakeUps(h.gamePid) - before;
-        return quiet == 0;
-    }, 30)) << quiet << " wake-ups in two idle seconds";
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const long before = WakeUps(h.gamePid);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            quiet = WakeUps(h.gamePid) - before;
+            return quiet == 0;
+        },
+        30))
+        << quiet << " wake-ups in two idle seconds";
     ASSERT_TRUE(h.Running());
 }
 

@@ -34,7 +34,8 @@ Harness::Harness(GameOptions options) {
             problem = std::string(tool) + " is not installed (tools/install-deps.sh installs it)";
             return;
         }
-    if (!boardSwatches.Load(assets_, kBoard.tile) || !patternSwatches.Load(assets_, kPattern.tile)) {
+    if (!boardSwatches.Load(assets_, kBoard.tile) ||
+        !patternSwatches.Load(assets_, kPattern.tile)) {
         problem = "cannot read the swatch pictures in " + assets_.string();
         return;
     }
@@ -93,7 +94,8 @@ Harness::~Harness() {
     x_.reset();
 }
 
-::testing::AssertionResult GameRunning(pid_t& pid, const std::string& mainId, const fs::path& stderrFile) {
+::testing::AssertionResult GameRunning(pid_t& pid, const std::string& mainId,
+                                       const fs::path& stderrFile) {
     if (pid == 0) return ::testing::AssertionFailure() << "the game was ended before";
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) != pid) return ::testing::AssertionSuccess();
@@ -102,7 +104,8 @@ Harness::~Harness() {
     failure << "the game ended with "
             << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
                                   : "signal " + std::to_string(WTERMSIG(status)));
-    if (!mainId.empty()) failure << "; its main window was " << std::hex << std::showbase << std::stol(mainId);
+    if (!mainId.empty())
+        failure << "; its main window was " << std::hex << std::showbase << std::stol(mainId);
     return failure << "; stderr:\n" << ReadFile(stderrFile);
 }
 
@@ -123,7 +126,8 @@ Image Harness::Capture() {
 std::array<int, 16> Harness::Board(const Image& s) const {
     std::array<int, 16> out{};
     for (int c = 0; c < 16; ++c)
-        out[c] = boardSwatches.Classify(s, main.x + BoardCell(c).x, main.y + BoardCell(c).y, kBoard.tile);
+        out[c] = boardSwatches.Classify(s, main.x + BoardCell(c).x, main.y + BoardCell(c).y,
+                                        kBoard.tile);
     return out;
 }
 
@@ -161,8 +165,8 @@ void Harness::SaveScreens(const std::string& name) {
                                "-depth", "8", "rgb:-", file},
                               CurrentEnv(), shot->rgb);
     }
-    std::fprintf(stderr, "screenshots left in %s/screenshots/%s-*.png\n", fs::current_path().c_str(),
-                 name.c_str());
+    std::fprintf(stderr, "screenshots left in %s/screenshots/%s-*.png\n",
+                 fs::current_path().c_str(), name.c_str());
 }
 
 }  // namespace e2e

@@ -1,4 +1,5 @@
-// One Xvfb and the real game in it, with disk audio and a stand-in desktop opener, shared by a test file.
+// One Xvfb and the real game in it, with disk audio and a stand-in desktop opener, shared by a test
+// file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ std::string Setting(const char* name);
 
 // Whether the game `pid` has not ended; once it has, `pid` becomes 0 and the failure tells its
 // status, its main window `mainId` when known, and its stderr.
-::testing::AssertionResult GameRunning(pid_t& pid, const std::string& mainId, const std::filesystem::path& stderrFile);
+::testing::AssertionResult GameRunning(pid_t& pid, const std::string& mainId,
+                                       const std::filesystem::path& stderrFile);
 
 // The game's audio, stderr and the opener's record live in a temporary folder; the game and
 // the server are ended by PID.
@@ -102,8 +104,9 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         for (const char* end : {"-last.png", "-now.png"})  // no stale shots from an earlier run
-            std::filesystem::remove(std::filesystem::path("screenshots") /
-                                    (std::string(info->test_suite_name()) + "." + info->name() + end));
+            std::filesystem::remove(
+                std::filesystem::path("screenshots") /
+                (std::string(info->test_suite_name()) + "." + info->name() + end));
         if (harness_->missingTool) GTEST_SKIP() << harness_->problem;
         ASSERT_TRUE(harness_->Ready()) << harness_->problem;
         ASSERT_TRUE(harness_->Running());

@@ -1,4 +1,5 @@
-// The real game's help panel and web link in its own Xvfb, with a stand-in opener as the only program on PATH.
+// The real game's help panel and web link in its own Xvfb, with a stand-in opener as the only
+// program on PATH.
 #include "e2e_support.h"
 
 namespace e2e {
@@ -8,7 +9,8 @@ class Help : public SharedGame<GameOptions{.onlyOpenerOnPath = true}> {
 protected:
     // The share of the help panel's place showing its colour.
     double PanelShare(const Image& screen) {
-        return static_cast<double>(h().Count(screen, kHelpPanel, kPanelBlue)) / (kHelpPanel.w * kHelpPanel.h);
+        return static_cast<double>(h().Count(screen, kHelpPanel, kPanelBlue)) /
+               (kHelpPanel.w * kHelpPanel.h);
     }
     bool PanelShown() { return PanelShare(h().Capture()) > 0.5; }
     bool PanelHidden() { return PanelShare(h().Capture()) < 0.01; }
@@ -26,12 +28,15 @@ TEST_F(Help, PanelOpensAndClosesByOkOrByAPressOnIt) {
     };
     const Image closed = h().Capture();
     ASSERT_LT(PanelShare(closed), 0.01) << "the panel shows before it is asked for";
-    for (const Way way : {Way{"OK", kHelpOk}, Way{"a press on the panel", {kHelpPanel.x + 10, kHelpPanel.y + 280, 20, 20}}}) {
+    for (const Way way :
+         {Way{"OK", kHelpOk},
+          Way{"a press on the panel", {kHelpPanel.x + 10, kHelpPanel.y + 280, 20, 20}}}) {
         SCOPED_TRACE(way.name);
         OpenPanel();
         h().Click(way.press);
         ASSERT_TRUE(Eventually([&] { return PanelHidden(); })) << "the panel stays";
-        EXPECT_TRUE(h().Pixels(h().Capture(), kHelpPanel) == h().Pixels(closed, kHelpPanel)) << "the panel left traces";
+        EXPECT_TRUE(h().Pixels(h().Capture(), kHelpPanel) == h().Pixels(closed, kHelpPanel))
+            << "the panel left traces";
     }
 }
 
@@ -44,8 +49,10 @@ TEST_F(Help, TheLinkHandsTheSiteAddressToTheOpener) {
         const std::string log = ReadFile(h().openerLog);
         return std::count(log.begin(), log.end(), '\n') >= 2;
     })) << "the opener was not run";
-    EXPECT_EQ(ReadFile(h().openerLog), "1\nhttps://tavra.example.org/\n") << "argument count, then each argument";
-    // OK is handled only after the link's handler has returned, so an Error box would be up by then.
+    EXPECT_EQ(ReadFile(h().openerLog), "1\nhttps://tavra.example.org/\n")
+        << "argument count, then each argument";
+    // OK is handled only after the link's handler has returned, so an Error box would be up by
+    // then.
     h().Click(kHelpOk);
     ASSERT_TRUE(Eventually([&] { return PanelHidden(); }));
     EXPECT_TRUE(h().Windows("Error").empty()) << "an opener that succeeded brought up an error";
@@ -67,12 +74,14 @@ TEST_F(Help, AnOpenerThatFailsOrIsMissingBringsUpTheErrorBox) {
         OpenPanel();
         PressLink();
         std::vector<Window> boxes;
-        ASSERT_TRUE(Eventually([&] { return !(boxes = h().Windows("Error")).empty(); })) << "no Error box";
+        ASSERT_TRUE(Eventually([&] { return !(boxes = h().Windows("Error")).empty(); }))
+            << "no Error box";
         EXPECT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(h().MainWindowShown());
         EXPECT_EQ(fs::exists(h().openerLog), c.present);
         h().Key(boxes.front().id, "Return");
-        ASSERT_TRUE(Eventually([&] { return h().Windows("Error").empty(); })) << "Return did not close the box";
+        ASSERT_TRUE(Eventually([&] { return h().Windows("Error").empty(); }))
+            << "Return did not close the box";
         ASSERT_TRUE(h().Running());
     }
     h().InstallOpener(0);

@@ -1,4 +1,5 @@
-// The real game in its own Xvfb, driven from outside: window, board, moves, sounds, a whole game, Close.
+// The real game in its own Xvfb, driven from outside: window, board, moves, sounds, a whole game,
+// Close.
 #include <algorithm>
 #include <map>
 
@@ -8,7 +9,8 @@ namespace e2e {
 namespace {
 
 constexpr Rect kBoardArea{kBoard.Left(0), kBoard.Top(0), 4 * kBoard.tile, 4 * kBoard.tile};
-constexpr Rect kPatternArea{kPattern.Left(0), kPattern.Top(0), 4 * kPattern.tile, 4 * kPattern.tile};
+constexpr Rect kPatternArea{kPattern.Left(0), kPattern.Top(0), 4 * kPattern.tile,
+                            4 * kPattern.tile};
 
 // Colour counts of the board without its blank and of the pattern without its last cell.
 void ExpectSameTiles(const std::array<int, 16>& board, const std::array<int, 16>& pattern) {
@@ -25,7 +27,8 @@ protected:
     // The tile from `tile` now shows in `blank`, `tile` shows the sky, nothing else changed.
     void ExpectOnlySwapped(const Image& before, const Image& after, int tile, int blank) {
         e2e::ExpectOnlySwapped(h(), before, after, tile, blank);
-        EXPECT_TRUE(h().Pixels(after, kPatternArea) == h().Pixels(before, kPatternArea)) << "the pattern changed";
+        EXPECT_TRUE(h().Pixels(after, kPatternArea) == h().Pixels(before, kPatternArea))
+            << "the pattern changed";
     }
 
     // Moves some tile next to the blank by a press; returns the screen before and after.
@@ -37,8 +40,12 @@ protected:
         return {before, AfterChange(h(), before)};
     }
 
-    static double MoveSeconds() { return WaveSeconds(fs::path(Setting("TAVRA_E2E_ASSETS")) / "MOVE.wav"); }
-    static double DoneSeconds() { return WaveSeconds(fs::path(Setting("TAVRA_E2E_ASSETS")) / "DONE.wav"); }
+    static double MoveSeconds() {
+        return WaveSeconds(fs::path(Setting("TAVRA_E2E_ASSETS")) / "MOVE.wav");
+    }
+    static double DoneSeconds() {
+        return WaveSeconds(fs::path(Setting("TAVRA_E2E_ASSETS")) / "DONE.wav");
+    }
 };
 
 TEST_F(Play, MainWindowIsTitledSizedAndCentred) {
@@ -75,9 +82,11 @@ TEST_F(Play, APressMovesATileNextToTheBlankAndNothingElse) {
     h().Click({CellCentre(far), CellCentre(near.front())});
     const Image after = AfterChange(h(), before);
     ExpectOnlySwapped(before, after, near.front(), blank);
-    EXPECT_TRUE(h().Pixels(after, kMovesPanel) != h().Pixels(before, kMovesPanel)) << "the move counter did not change";
-    EXPECT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel); }))
-        << "the clock did not start";
+    EXPECT_TRUE(h().Pixels(after, kMovesPanel) != h().Pixels(before, kMovesPanel))
+        << "the move counter did not change";
+    EXPECT_TRUE(Eventually([&] {
+        return h().Pixels(h().Capture(), kTimePanel) != h().Pixels(before, kTimePanel);
+    })) << "the clock did not start";
 }
 
 TEST_F(Play, AnArrowMovesTheTileBeyondTheBlankTowardsIt) {
@@ -85,7 +94,8 @@ TEST_F(Play, AnArrowMovesTheTileBeyondTheBlankTowardsIt) {
         const char* key;
         int dc, dr;  // where the moving tile sits, seen from the blank
     };
-    for (const Arrow arrow : {Arrow{"Right", -1, 0}, Arrow{"Left", 1, 0}, Arrow{"Down", 0, -1}, Arrow{"Up", 0, 1}}) {
+    for (const Arrow arrow :
+         {Arrow{"Right", -1, 0}, Arrow{"Left", 1, 0}, Arrow{"Down", 0, -1}, Arrow{"Up", 0, 1}}) {
         SCOPED_TRACE(arrow.key);
         Image before = h().Capture();
         int blank = BlankOf(h().Board(before));
@@ -125,7 +135,8 @@ TEST_F(Play, AMoveIsHeard) {
     ASSERT_TRUE(quiet) << "no audio file, or it never falls silent";
     const auto [before, after] = PressANeighbour();
     ASSERT_FALSE(h().Pixels(after, kBoardArea) == h().Pixels(before, kBoardArea)) << "no move";
-    ASSERT_TRUE(Eventually([&] { return AudioFile::Sounding(h().audio.Data(), *quiet) > 0; })) << "the move was not heard";
+    ASSERT_TRUE(Eventually([&] { return AudioFile::Sounding(h().audio.Data(), *quiet) > 0; }))
+        << "the move was not heard";
     // Heard in full, and it is the short sound, not the completion's.
     ASSERT_TRUE(h().audio.QuietSize());
     const double span = AudioFile::SoundingSpan(h().audio.Data(), *quiet);
@@ -143,18 +154,22 @@ TEST_F(Play, SolvingTheBoardBringsTheCompletionBoxAndFreesNewGame) {
     h().Click({CellCentre(last)});
 
     std::vector<Window> boxes;
-    ASSERT_TRUE(Eventually([&] { return !(boxes = h().OtherWindows("Tavra")).empty(); })) << "no completion box";
+    ASSERT_TRUE(Eventually([&] { return !(boxes = h().OtherWindows("Tavra")).empty(); }))
+        << "no completion box";
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(h().MainWindowShown());
     // The completion sound is far longer than a move's.
-    EXPECT_TRUE(Eventually([&] { return AudioFile::SoundingSpan(h().audio.Data(), *quiet) > std::max(2 * MoveSeconds(), DoneSeconds() / 2); }))
-        << "no completion sound";
+    EXPECT_TRUE(Eventually([&] {
+        return AudioFile::SoundingSpan(h().audio.Data(), *quiet) >
+               std::max(2 * MoveSeconds(), DoneSeconds() / 2);
+    })) << "no completion sound";
 
     ExpectReturnEndsTheCompletion(h(), boxes.front().id, pattern);
 }
 
 TEST_F(Play, NewGameAfterCompletionStartsAFreshGame) {
-    ASSERT_GT(h().Count(h().Capture(), kNewGame, kCream), 50) << "needs the finished game of the case before";
+    ASSERT_GT(h().Count(h().Capture(), kNewGame, kCream), 50)
+        << "needs the finished game of the case before";
     h().Click(kNewGame);
     Image now;
     ASSERT_TRUE(Eventually([&] {
@@ -173,8 +188,9 @@ TEST_F(Play, WithSfxOffAMoveIsSilent) {
     PressANeighbour();  // opens the audio device if no earlier case did
     const Image before = h().Capture();
     h().Click(kSfxBox);
-    ASSERT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kSfxLabel) != h().Pixels(before, kSfxLabel); }))
-        << "the SFX box did not change";
+    ASSERT_TRUE(Eventually([&] {
+        return h().Pixels(h().Capture(), kSfxLabel) != h().Pixels(before, kSfxLabel);
+    })) << "the SFX box did not change";
     const auto quiet = h().audio.QuietSize();
     ASSERT_TRUE(quiet);
     const auto [unmoved, moved] = PressANeighbour();
@@ -198,7 +214,8 @@ TEST(GameWithoutDisplay, ExitsWithStatusOneAndOneLineOnStderr) {
     ASSERT_FALSE(game.empty()) << "TAVRA_GAME is set by CTest";
     TempDir dir;
     Env env = CurrentEnv();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) env = WithVariable(env, name, std::nullopt);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        env = WithVariable(env, name, std::nullopt);
     // As in a desktop session; without it the Wayland client library adds a line of its own.
     env = WithVariable(env, "XDG_RUNTIME_DIR", dir.path().string());
     pid_t pid = Spawn({game}, env, "/dev/null", (dir.path() / "stderr.txt").string());

@@ -40,12 +40,14 @@ int Image::Count(int x, int y, int w, int h, Rgb colour) const {
 std::string Image::Region(int x, int y, int w, int h) const {
     std::string out;
     for (int j = y; j < y + h; ++j)
-        out += rgb.substr((static_cast<std::size_t>(j) * width + x) * 3, static_cast<std::size_t>(w) * 3);
+        out += rgb.substr((static_cast<std::size_t>(j) * width + x) * 3,
+                          static_cast<std::size_t>(w) * 3);
     return out;
 }
 
 Rect UpperTriangle(int size) {
-    return {size * 55 / 140, size * 18 / 140, std::max(2, size * 30 / 140), std::max(2, size * 16 / 140)};
+    return {size * 55 / 140, size * 18 / 140, std::max(2, size * 30 / 140),
+            std::max(2, size * 16 / 140)};
 }
 
 Rect Centre(int size) {

@@ -58,7 +58,7 @@ inline constexpr int kBlank = -1, kUnknown = -2;
 inline constexpr int kPollMs = 50;
 // Swatch files in the order of the game's colour numbers.
 inline constexpr std::array<const char*, 6> kSwatchNames = {"redBlk",  "blublk",  "grnBlk",
-                                                             "yellblk", "purpBlk", "cyanBlk"};
+                                                            "yellblk", "purpBlk", "cyanBlk"};
 
 // A tile's upper triangle holds its colour; its centre is near white, which the sky never is.
 Rect UpperTriangle(int size);

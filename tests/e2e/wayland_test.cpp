@@ -1,5 +1,6 @@
-// The game on a Wayland-only desktop: weston on its X11 backend in a private Xvfb, DISPLAY unset for
-// the game, at output scale 1 (WAYLAND_DISPLAY) and 2 (a WAYLAND_SOCKET handed over as compositors do).
+// The game on a Wayland-only desktop: weston on its X11 backend in a private Xvfb, DISPLAY unset
+// for the game, at output scale 1 (WAYLAND_DISPLAY) and 2 (a WAYLAND_SOCKET handed over as
+// compositors do).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -24,7 +25,8 @@ public:
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-        if (fd_ >= 0 && connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (fd_ >= 0 &&
+            connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             close(fd_);
             fd_ = -1;
         }
@@ -43,7 +45,8 @@ private:
 class Wayland : public ::testing::TestWithParam<int> {
 protected:
     void TearDown() override {
-        if (HasFailure() && session_) session_->SaveScreen("wayland-scale-" + std::to_string(GetParam()));
+        if (HasFailure() && session_)
+            session_->SaveScreen("wayland-scale-" + std::to_string(GetParam()));
     }
     std::optional<DesktopSession> session_;
 };
@@ -80,18 +83,23 @@ TEST_P(Wayland, TheBoardShowsAPressMovesATileAndCloseEndsTheGame) {
     }
 
     std::optional<Placement> at;
-    ASSERT_TRUE(test_support::Eventually([&] { return (at = session.Locate(session.Capture(), scale)).has_value(); }, 60))
+    ASSERT_TRUE(test_support::Eventually(
+        [&] { return (at = session.Locate(session.Capture(), scale)).has_value(); }, 60))
         << "the board never showed in weston's window; the game's stderr: " << session.GameErrors();
     // Drawn by the game at the output's scale, not enlarged and blurred by the compositor; the
     // pointer, which weston draws into its output, is moved off the game first.
     session.Tool({"xdotool", "mousemove", "--sync", "1", "1"});
-    EXPECT_TRUE(test_support::Eventually([&] { return session.WholeBlocks(session.Capture(), *at); }, 5));
+    EXPECT_TRUE(
+        test_support::Eventually([&] { return session.WholeBlocks(session.Capture(), *at); }, 5));
 
-    EXPECT_TRUE(PressMovesATile(session, *at, swatches,
-                                [&](int x, int y) { session.ClickAt(at->ScreenX(x), at->ScreenY(y)); }));
+    EXPECT_TRUE(PressMovesATile(session, *at, swatches, [&](int x, int y) {
+        session.ClickAt(at->ScreenX(x), at->ScreenY(y));
+    }));
     session.ClickAt(at->ScreenX(kClose.cx()), at->ScreenY(kClose.cy()));
-    EXPECT_EQ(session.AwaitGameExit(15), 0) << "Close did not end the game; stderr: " << session.GameErrors();
-    EXPECT_EQ(session.GameErrors().find("tavra:"), std::string::npos) << "the game reported a fault";
+    EXPECT_EQ(session.AwaitGameExit(15), 0)
+        << "Close did not end the game; stderr: " << session.GameErrors();
+    EXPECT_EQ(session.GameErrors().find("tavra:"), std::string::npos)
+        << "the game reported a fault";
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputScale, Wayland, ::testing::Values(1, 2));

@@ -25,7 +25,8 @@ std::vector<long> Numbers(const std::string& line) {
     std::string word;
     in >> word;  // the property's name
     while (in >> word)
-        if (std::isdigit(static_cast<unsigned char>(word[0]))) out.push_back(std::strtol(word.c_str(), nullptr, 0));
+        if (std::isdigit(static_cast<unsigned char>(word[0])))
+            out.push_back(std::strtol(word.c_str(), nullptr, 0));
     return out;
 }
 
@@ -37,7 +38,8 @@ protected:
             FAIL() << session_.problem;
         }
         const char* assets = std::getenv("TAVRA_E2E_ASSETS");
-        ASSERT_TRUE(assets && board_.Load(assets, kBoard.tile) && pattern_.Load(assets, kPattern.tile))
+        ASSERT_TRUE(assets && board_.Load(assets, kBoard.tile) &&
+                    pattern_.Load(assets, kPattern.tile))
             << "run through ctest";
         ASSERT_TRUE(session_.StartOpenbox()) << session_.problem;
         // A desktop opener that fails, so that the help's link brings up the Error box.
@@ -47,11 +49,13 @@ protected:
         std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
         ASSERT_NE(session_.StartGame({{"PATH", bin.string() + ":" + std::getenv("PATH")}}), 0);
         std::vector<Window> windows;
-        ASSERT_TRUE(test_support::Eventually([&] { return !(windows = session_.Windows("Tavra")).empty(); }))
-            << session_.GameErrors();
+        ASSERT_TRUE(test_support::Eventually([&] {
+            return !(windows = session_.Windows("Tavra")).empty();
+        })) << session_.GameErrors();
         main_ = windows[0];
-        ASSERT_TRUE(test_support::Eventually([&] { return session_.Locate(session_.Capture(), 1).has_value(); }))
-            << "the game never painted its window";
+        ASSERT_TRUE(test_support::Eventually([&] {
+            return session_.Locate(session_.Capture(), 1).has_value();
+        })) << "the game never painted its window";
     }
 
     std::vector<long> Property(const std::string& window, const std::string& name) const {
@@ -63,7 +67,8 @@ protected:
         return session_.Tool({"xprop", "-id", window, name}).out;
     }
     void Press(int x, int y) const {
-        session_.Tool({"xdotool", "mousemove", "--window", main_.id, std::to_string(x), std::to_string(y), "click", "1"});
+        session_.Tool({"xdotool", "mousemove", "--window", main_.id, std::to_string(x),
+                       std::to_string(y), "click", "1"});
     }
 
     // A box that the game opened over its main window: transient for it, and centred on it within
@@ -74,7 +79,8 @@ protected:
             boxes = session_.Windows(title);
             std::erase_if(boxes, [&](const Window& w) { return w.id == main_.id; });
             return !boxes.empty();
-        })) << "no box titled " << title;
+        })) << "no box titled "
+            << title;
         const Window& box = boxes[0];
         const auto owner = Property(box.id, "WM_TRANSIENT_FOR");
         ASSERT_EQ(owner.size(), 1u) << Text(box.id, "WM_TRANSIENT_FOR");
@@ -86,7 +92,8 @@ protected:
         session_.Tool({"xdotool", "windowfocus", "--sync", box.id, "key", "Return"});
         EXPECT_TRUE(test_support::Eventually([&] {
             const auto open = session_.Windows(title);
-            return std::none_of(open.begin(), open.end(), [&](const Window& w) { return w.id == box.id; });
+            return std::none_of(open.begin(), open.end(),
+                                [&](const Window& w) { return w.id == box.id; });
         })) << "Return did not close the box";
     }
 
@@ -97,21 +104,29 @@ protected:
 
 TEST_F(WindowManager, ANormalWindowInTheTaskbarFixedInSizeAndCentred) {
     const auto clients = Property("", "_NET_CLIENT_LIST");
-    EXPECT_NE(std::find(clients.begin(), clients.end(), std::strtol(main_.id.c_str(), nullptr, 0)), clients.end())
+    EXPECT_NE(std::find(clients.begin(), clients.end(), std::strtol(main_.id.c_str(), nullptr, 0)),
+              clients.end())
         << "the window manager does not list the game's window";
-    EXPECT_NE(Text(main_.id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos);
+    EXPECT_NE(Text(main_.id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NORMAL"),
+              std::string::npos);
     EXPECT_EQ(Text(main_.id, "_NET_WM_STATE").find("SKIP_TASKBAR"), std::string::npos);
     const std::string actions = Text(main_.id, "_NET_WM_ALLOWED_ACTIONS");
-    for (const char* allowed : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"})
-        EXPECT_NE(actions.find(allowed), std::string::npos) << allowed << " missing from " << actions;
-    for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+    for (const char* allowed :
+         {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"})
+        EXPECT_NE(actions.find(allowed), std::string::npos)
+            << allowed << " missing from " << actions;
+    for (const char* refused :
+         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_EQ(actions.find(refused), std::string::npos) << refused << " offered in " << actions;
 
-    // Centred as the frame allows: the client sits off the screen's centre by no more than its frame.
+    // Centred as the frame allows: the client sits off the screen's centre by no more than its
+    // frame.
     const auto frame = Property(main_.id, "_NET_FRAME_EXTENTS");
     ASSERT_EQ(frame.size(), 4u) << Text(main_.id, "_NET_FRAME_EXTENTS");
-    EXPECT_LE(std::abs(main_.x + main_.width / 2 - kScreenWidth / 2), std::max(frame[0], frame[1]) + 1);
-    EXPECT_LE(std::abs(main_.y + main_.height / 2 - kScreenHeight / 2), std::max(frame[2], frame[3]) + 1);
+    EXPECT_LE(std::abs(main_.x + main_.width / 2 - kScreenWidth / 2),
+              std::max(frame[0], frame[1]) + 1);
+    EXPECT_LE(std::abs(main_.y + main_.height / 2 - kScreenHeight / 2),
+              std::max(frame[2], frame[3]) + 1);
 
     session_.Tool({"xdotool", "windowsize", main_.id, "400", "300"});
     session_.Tool({"xdotool", "windowsize", main_.id, "1000", "800"});
@@ -123,19 +138,28 @@ TEST_F(WindowManager, ANormalWindowInTheTaskbarFixedInSizeAndCentred) {
 }
 
 TEST_F(WindowManager, TheErrorAndCompletionBoxesAreTransientForTheWindowAndCentredOverIt) {
+    // The link is pressed once the help panel shows, however long a loaded machine takes.
+    const Placement at{main_.x, main_.y, 1};
+    const auto linkArea = [&] {
+        return session_.Layout(session_.Capture(), at)
+            .Region(kHelpLink.x, kHelpLink.y, kHelpLink.w, kHelpLink.h);
+    };
+    const std::string beforeHelp = linkArea();
     Press(kHelpButton.cx(), kHelpButton.cy());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(test_support::Eventually([&] { return linkArea() != beforeHelp; }))
+        << "the help panel did not show";
     Press(kHelpLink.x + 40, kHelpLink.cy());
     ExpectBoxOverMain("Error");
     Press(kHelpOk.cx(), kHelpOk.cy());
 
     // The whole game, solved from what the screen shows.
-    const Placement at{main_.x, main_.y, 1};
     std::array<int, 16> board{}, pattern{};
     ASSERT_TRUE(test_support::Eventually([&] {
         const Image layout = session_.Layout(session_.Capture(), at);
         board = BoardOf(layout, board_);
-        for (int c = 0; c < 16; ++c) pattern[c] = pattern_.Classify(layout, PatternCell(c).x, PatternCell(c).y, kPattern.tile);
+        for (int c = 0; c < 16; ++c)
+            pattern[c] =
+                pattern_.Classify(layout, PatternCell(c).x, PatternCell(c).y, kPattern.tile);
         return BlankOf(board) >= 0 && std::count(board.begin(), board.end(), kUnknown) == 0 &&
                std::count(pattern.begin(), pattern.end(), kUnknown) == 0;
     })) << "the board or the pattern could not be read";
@@ -147,9 +171,10 @@ TEST_F(WindowManager, TheErrorAndCompletionBoxesAreTransientForTheWindowAndCentr
     ASSERT_TRUE(presses && !presses->empty()) << "no solution, or solved already";
     std::vector<std::string> args{"xdotool"};
     for (int cell : *presses)
-        for (const std::string& a : {std::string("mousemove"), std::string("--window"), main_.id,
-                                     std::to_string(BoardCell(cell).cx()), std::to_string(BoardCell(cell).cy()),
-                                     std::string("click"), std::string("1"), std::string("sleep"), std::string("0.05")})
+        for (const std::string& a :
+             {std::string("mousemove"), std::string("--window"), main_.id,
+              std::to_string(BoardCell(cell).cx()), std::to_string(BoardCell(cell).cy()),
+              std::string("click"), std::string("1"), std::string("sleep"), std::string("0.05")})
             args.push_back(a);
     session_.Tool(args);
     ExpectBoxOverMain("Tavra");

@@ -1,4 +1,5 @@
-// Listing, reading and pressing windows on the private X server through xdotool, xwininfo and import.
+// Listing, reading and pressing windows on the private X server through xdotool, xwininfo and
+// import.
 #include "x_server.h"
 
 #include <cstdlib>
@@ -24,7 +25,8 @@ test_support::Result XServer::Tool(const std::vector<std::string>& args) const {
 
 std::vector<Window> XServer::Windows(const std::string& title) const {
     std::vector<Window> found;
-    std::istringstream ids(Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out);
+    std::istringstream ids(
+        Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out);
     std::string id;
     while (ids >> id) {
         const std::string report = Tool({"xwininfo", "-id", id}).out;
@@ -48,12 +50,13 @@ Image XServer::Capture() const {
     return screen;
 }
 
-void XServer::Click(const std::string& window, const std::vector<std::pair<int, int>>& points) const {
+void XServer::Click(const std::string& window,
+                    const std::vector<std::pair<int, int>>& points) const {
     std::vector<std::string> args{"xdotool"};
     for (auto [x, y] : points)
-        for (const std::string& a : {std::string("mousemove"), std::string("--window"), window,
-                                     std::to_string(x), std::to_string(y), std::string("click"),
-                                     std::string("1")})
+        for (const std::string& a :
+             {std::string("mousemove"), std::string("--window"), window, std::to_string(x),
+              std::to_string(y), std::string("click"), std::string("1")})
             args.push_back(a);
     Tool(args);
 }

@@ -1,4 +1,5 @@
-// The game clock: started by the first move, ticking each second, showing minutes and seconds within the hour.
+// The game clock: started by the first move, ticking each second, showing minutes and seconds
+// within the hour.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ struct ClockCase {
     std::vector<Step> steps;
 };
 
-class ClockTest : public testing_support::GameTest, public ::testing::WithParamInterface<ClockCase> {};
+class ClockTest : public testing_support::GameTest,
+                  public ::testing::WithParamInterface<ClockCase> {};
 
 TEST_P(ClockTest, TheDisplayFollowsTheTimeSinceTheFirstMove) {
     StartGame(testing_support::kMixed, testing_support::BlankInto(5));
@@ -45,12 +47,19 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"MinutesAndSeconds", {{0, 754000, "12:34"}}},
         ClockCase{"MinutesWrapEveryHour", {{0, 3605000, "00:05"}}},
         ClockCase{"WallClockSetForward", {{0, 2000, "00:02"}, {10 * kMinute, 1000, "10:03"}}},
-        ClockCase{"WallClockSetBackALittle", {{0, 10000, "00:10"}, {-5 * kMinute / 60, 1000, "00:06"}}},
+        ClockCase{"WallClockSetBackALittle",
+                  {{0, 10000, "00:10"}, {-5 * kMinute / 60, 1000, "00:06"}}},
         // Set back past the first move, the display carries on from the last time it showed.
         ClockCase{"WallClockSetBackPastTheFirstMove",
-                  {{0, 3000, "00:03"}, {-60 * kMinute, 1000, "00:03"}, {0, 1000, "00:04"}, {0, 57000, "01:01"}}},
+                  {{0, 3000, "00:03"},
+                   {-60 * kMinute, 1000, "00:03"},
+                   {0, 1000, "00:04"},
+                   {0, 57000, "01:01"}}},
         ClockCase{"WallClockSetBackTwice",
-                  {{0, 5000, "00:05"}, {-2 * kMinute, 1000, "00:05"}, {-10 * kMinute / 60, 2000, "00:05"}, {0, 1000, "00:06"}}}),
+                  {{0, 5000, "00:05"},
+                   {-2 * kMinute, 1000, "00:05"},
+                   {-10 * kMinute / 60, 2000, "00:05"},
+                   {0, 1000, "00:06"}}}),
     [](const ::testing::TestParamInfo<ClockCase>& p) { return std::string(p.param.name); });
 
 using ClockStartTest = testing_support::GameTest;

@@ -14,10 +14,10 @@ constexpr double kMinute = 1.0 / 1440;
 
 struct FinishCase {
     const char* name;
-    int ticks;          // whole seconds let pass after the first move
-    std::uint64_t ms;   // then this much more time, with no tick falling due
-    int roundTrips;     // cell 10 down into the blank and back up, before the last move
-    double clockJump;   // days the wall clock jumps just before the last move
+    int ticks;         // whole seconds let pass after the first move
+    std::uint64_t ms;  // then this much more time, with no tick falling due
+    int roundTrips;    // cell 10 down into the blank and back up, before the last move
+    double clockJump;  // days the wall clock jumps just before the last move
     const char* message;
 };
 
@@ -49,13 +49,12 @@ TEST_P(FinishTest, TheMessageShowsTheLastTickAndTheMoves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, FinishTest,
-    ::testing::Values(
-        FinishCase{"TwoMinutesFiveSeconds87Moves", 125, 0, 43, 0,
-                   "Tavra completed in 02:05 mins and 87 moves. Well Done!"},
-        FinishCase{"InsideTheFirstSecond", 0, 999, 1, 0,
-                   "Tavra completed in 00:00 mins and 3 moves. Well Done!"},
-        FinishCase{"LastTickCountsNotTheWallClock", 7, 900, 1, 10 * kMinute,
-                   "Tavra completed in 00:07 mins and 3 moves. Well Done!"}),
+    ::testing::Values(FinishCase{"TwoMinutesFiveSeconds87Moves", 125, 0, 43, 0,
+                                 "Tavra completed in 02:05 mins and 87 moves. Well Done!"},
+                      FinishCase{"InsideTheFirstSecond", 0, 999, 1, 0,
+                                 "Tavra completed in 00:00 mins and 3 moves. Well Done!"},
+                      FinishCase{"LastTickCountsNotTheWallClock", 7, 900, 1, 10 * kMinute,
+                                 "Tavra completed in 00:07 mins and 3 moves. Well Done!"}),
     [](const ::testing::TestParamInfo<FinishCase>& p) { return std::string(p.param.name); });
 
 struct MatchingCase {
@@ -92,14 +91,14 @@ const std::vector<std::string> kKnock{"MOVE"}, kEnding{"MOVE", "DONE"};
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, MatchingStartTest,
-    ::testing::Values(
-        MatchingCase{"PatternTile", 664, 142, 0, kEnding, true},
-        MatchingCase{"TileFarFromTheBlank", 72, 72, 0, kEnding, true},
-        MatchingCase{"BlanksCell", kBoard.Left(14) + 70, kBoard.Top(14) + 70, 0, {}, false},
-        MatchingCase{"NeighbourOfTheBlanksColour", kBoard.Left(15) + 70, kBoard.Top(15) + 70, 1,
-                     kEnding, true},
-        MatchingCase{"NeighbourOfAnotherColour", kBoard.Left(10) + 70, kBoard.Top(10) + 70, 1,
-                     kKnock, false}),
+    ::testing::Values(MatchingCase{"PatternTile", 664, 142, 0, kEnding, true},
+                      MatchingCase{"TileFarFromTheBlank", 72, 72, 0, kEnding, true},
+                      MatchingCase{
+                          "BlanksCell", kBoard.Left(14) + 70, kBoard.Top(14) + 70, 0, {}, false},
+                      MatchingCase{"NeighbourOfTheBlanksColour", kBoard.Left(15) + 70,
+                                   kBoard.Top(15) + 70, 1, kEnding, true},
+                      MatchingCase{"NeighbourOfAnotherColour", kBoard.Left(10) + 70,
+                                   kBoard.Top(10) + 70, 1, kKnock, false}),
     [](const ::testing::TestParamInfo<MatchingCase>& p) { return std::string(p.param.name); });
 
 TEST_F(GameTest, DrawsOfOneColourMatchEveryArrangementSoTheFirstPressCompletes) {
@@ -187,7 +186,8 @@ TEST_F(AfterCompletionTest, TheBoardShowsEveryTileAndTakesNoMorePresses) {
     // The last move left the blank in cell 15, which now shows tile 15 rather than the background.
     const ui::TImage* last = form->BoardTiles[15];
     ASSERT_EQ(TForm1::BoardCell(last), 15);
-    const media::Image* swatch = form->Swatches[static_cast<std::size_t>(last->Tag)]->Picture.Graphic();
+    const media::Image* swatch =
+        form->Swatches[static_cast<std::size_t>(last->Tag)]->Picture.Graphic();
     const media::Image* background = form->Image1->Picture.Graphic();
     EXPECT_EQ(Pixel(492, 492), swatch->At(75, 75) & 0xFFFFFF);
     EXPECT_NE(Pixel(492, 492), background->At(492 * 150 / 761, 492 * 150 / 562) & 0xFFFFFF);
@@ -204,7 +204,8 @@ TEST_F(AfterCompletionTest, TheBoardShowsEveryTileAndTakesNoMorePresses) {
     Key(ui::VK_LEFT);
     Key(ui::VK_DOWN);
     Wait(3000);
-    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(TForm1::BoardCell(form->BoardTiles[i]), cells[i]);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(TForm1::BoardCell(form->BoardTiles[i]), cells[i]);
     EXPECT_TRUE(platform.sounds.empty());
     EXPECT_EQ(platform.dialogs.size(), 1u);
     EXPECT_EQ(form->MoveCount, 3);

@@ -88,7 +88,8 @@ TEST_P(LinkFailureTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
     platform.PushMouseDown(Main(), kLinkX, kLinkY);
     if (!GetParam().refusedAtOnce) {
         platform.PushAdvance(1000);
-        platform.PushCall([&] { EXPECT_EQ(platform.OpenDialog(), 0) << "the box came before the failure"; });
+        platform.PushCall(
+            [&] { EXPECT_EQ(platform.OpenDialog(), 0) << "the box came before the failure"; });
         platform.Push({platform::EventType::OpenFailed, 0});
         platform.PushAdvance(2000);
     } else {
@@ -115,8 +116,11 @@ TEST_P(LinkFailureTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LinkFailureTest,
-                         ::testing::Values(LinkFailure{"RefusedAtOnce", true}, LinkFailure{"ReportedLater", false}),
-                         [](const ::testing::TestParamInfo<LinkFailure>& p) { return std::string(p.param.name); });
+                         ::testing::Values(LinkFailure{"RefusedAtOnce", true},
+                                           LinkFailure{"ReportedLater", false}),
+                         [](const ::testing::TestParamInfo<LinkFailure>& p) {
+                             return std::string(p.param.name);
+                         });
 
 enum class Action { PressAStillTile, SlideATile, ArrowKey, LastMove };
 
@@ -126,7 +130,8 @@ struct SoundCase {
     std::vector<std::string> sounds;  // with sound on
 };
 
-class SoundTest : public GameTest, public ::testing::WithParamInterface<std::tuple<SoundCase, bool>> {
+class SoundTest : public GameTest,
+                  public ::testing::WithParamInterface<std::tuple<SoundCase, bool>> {
 protected:
     void Do(Action a) {
         switch (a) {
@@ -165,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                           SoundCase{"LastMove", Action::LastMove, {"MOVE", "DONE"}}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<SoundCase, bool>>& p) {
-        return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "SoundOn" : "SoundOff");
+        return std::string(std::get<0>(p.param).name) +
+               (std::get<1>(p.param) ? "SoundOn" : "SoundOff");
     });
 
 using SfxTest = HelpTest;

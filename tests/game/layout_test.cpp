@@ -1,4 +1,5 @@
-// Where the main window puts its tiles and controls, how tile places map to cells, and when a board counts as solved.
+// Where the main window puts its tiles and controls, how tile places map to cells, and when a board
+// counts as solved.
 #include <string>
 #include <utility>
 
@@ -16,7 +17,8 @@ using LayoutTest = GameTest;
 TEST_F(LayoutTest, TilesAreCreatedInRowsOfFourOnTheBoardAndInThePatternFrame) {
     const testing_support::Draws shuffle = testing_support::BlankInto(5);
     StartGame(kMixed, shuffle);
-    // The shuffle swapped each tile once with a partner: a tile now sits where its partner was made.
+    // The shuffle swapped each tile once with a partner: a tile now sits where its partner was
+    // made.
     int partner[16];
     for (std::size_t i = 0; i + 1 < shuffle.size(); ++i) {
         partner[shuffle[i].first] = shuffle[i].second;

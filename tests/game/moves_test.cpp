@@ -74,15 +74,13 @@ TEST_P(PressTest, OnlyATileBesideTheBlankSlidesButEveryTileSounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     BlankInCell5, PressTest,
-    ::testing::Values(OnCell("LeftNeighbour", 4, 4, true), OnCell("RightNeighbour", 6, 6, true),
-                      OnCell("NeighbourAbove", 1, 1, true), OnCell("NeighbourBelow", 9, 9, true),
-                      PressCase{"NeighboursFarEdge", 2, 143, 4, true},
-                      OnCell("DiagonalUpLeft", 0, -1, true), OnCell("DiagonalDownRight", 10, -1, true),
-                      OnCell("TwoApartInTheRow", 7, -1, true),
-                      OnCell("TwoApartInTheColumn", 13, -1, true),
-                      PressCase{"PatternTile", 604, 102, -1, true},
-                      OnCell("BlanksOwnCell", 5, -1, false),
-                      PressCase{"BesideTheBoard", 570, 300, -1, false}),
+    ::testing::Values(
+        OnCell("LeftNeighbour", 4, 4, true), OnCell("RightNeighbour", 6, 6, true),
+        OnCell("NeighbourAbove", 1, 1, true), OnCell("NeighbourBelow", 9, 9, true),
+        PressCase{"NeighboursFarEdge", 2, 143, 4, true}, OnCell("DiagonalUpLeft", 0, -1, true),
+        OnCell("DiagonalDownRight", 10, -1, true), OnCell("TwoApartInTheRow", 7, -1, true),
+        OnCell("TwoApartInTheColumn", 13, -1, true), PressCase{"PatternTile", 604, 102, -1, true},
+        OnCell("BlanksOwnCell", 5, -1, false), PressCase{"BesideTheBoard", 570, 300, -1, false}),
     [](const ::testing::TestParamInfo<PressCase>& p) { return std::string(p.param.name); });
 
 struct KeyCase {
@@ -140,7 +138,8 @@ struct DoubleClickCase {
     const char* tileCell;  // where the tile from cell 4 ends: "4" or "5"
 };
 
-class DoubleClickTest : public MoveTestBase, public ::testing::WithParamInterface<DoubleClickCase> {};
+class DoubleClickTest : public MoveTestBase,
+                        public ::testing::WithParamInterface<DoubleClickCase> {};
 
 TEST_P(DoubleClickTest, TheSecondPressOfADoubleClickIsAPressToo) {
     const DoubleClickCase& c = GetParam();
@@ -148,7 +147,8 @@ TEST_P(DoubleClickTest, TheSecondPressOfADoubleClickIsAPressToo) {
     const ui::TImage* tile = TileAt(4);
     platform.PushMouseDown(Main(), c.firstX, 212);
     platform.PushMouseUp(Main(), c.firstX, 212);
-    platform.PushMouseDown(Main(), c.secondX, 212, platform::MouseButton::Left, platform::kDoubleClick);
+    platform.PushMouseDown(Main(), c.secondX, 212, platform::MouseButton::Left,
+                           platform::kDoubleClick);
     platform.PushMouseUp(Main(), c.secondX, 212);
     app->ProcessMessages();
     EXPECT_EQ(form->MoveCount, c.moves);
@@ -157,13 +157,14 @@ TEST_P(DoubleClickTest, TheSecondPressOfADoubleClickIsAPressToo) {
     EXPECT_EQ(SoundNames(), std::vector<std::string>(static_cast<std::size_t>(c.moves), "MOVE"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Row1, DoubleClickTest,
-    // The second press goes to the tile that took the first, though the first moved it from
-    // under the pointer: the tile slides there and back.
-    ::testing::Values(DoubleClickCase{"OnOneSpot", 70, 70, 2, "4"},
-                      DoubleClickCase{"AcrossTheBorder", 141, 142, 2, "4"}),
-    [](const ::testing::TestParamInfo<DoubleClickCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Row1, DoubleClickTest,
+                         // The second press goes to the tile that took the first, though the first
+                         // moved it from under the pointer: the tile slides there and back.
+                         ::testing::Values(DoubleClickCase{"OnOneSpot", 70, 70, 2, "4"},
+                                           DoubleClickCase{"AcrossTheBorder", 141, 142, 2, "4"}),
+                         [](const ::testing::TestParamInfo<DoubleClickCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 }  // namespace
 

@@ -18,7 +18,8 @@ constexpr Colours kSomeColours{5, 0, 3, 3, 1, 4, 2, 0, 5, 1, 2, 4, 0, 3, 1, 5};
 
 // The cell of every tile after exchanging the cells of each pair, starting from `cells`.
 std::array<int, 16> AfterSwaps(std::array<int, 16> cells, const Draws& swaps) {
-    for (const auto& [a, b] : swaps) std::swap(cells[static_cast<std::size_t>(a)], cells[static_cast<std::size_t>(b)]);
+    for (const auto& [a, b] : swaps)
+        std::swap(cells[static_cast<std::size_t>(a)], cells[static_cast<std::size_t>(b)]);
     return cells;
 }
 
@@ -35,8 +36,8 @@ struct ShuffleCase {
 };
 
 // Eight pairing passes; a draw naming one tile twice or a used tile is drawn again.
-const Draws kPairing{{3, 3}, {3, 7}, {7, 0}, {0, 15}, {15, 1}, {1, 2}, {4, 5},
-                     {6, 8}, {9, 10}, {11, 12}, {12, 14}, {14, 13}};
+const Draws kPairing{{3, 3}, {3, 7}, {7, 0},  {0, 15},  {15, 1},  {1, 2},
+                     {4, 5}, {6, 8}, {9, 10}, {11, 12}, {12, 14}, {14, 13}};
 const Draws kPaired{{3, 7}, {0, 15}, {1, 2}, {4, 5}, {6, 8}, {9, 10}, {11, 12}, {14, 13}};
 
 Draws With(Draws d, std::pair<int, int> last) {
@@ -103,10 +104,13 @@ TEST_F(NewGameTest, StartUpLeavesAScrambledBoardWaitingForTheFirstMove) {
 
     // A disabled New Game ignores a click: no draws, nothing moves.
     std::array<int, 16> cells{};
-    for (int i = 0; i < 16; ++i) cells[static_cast<std::size_t>(i)] = TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 16; ++i)
+        cells[static_cast<std::size_t>(i)] =
+            TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]);
     Click(664, 264);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]), cells[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]),
+                  cells[static_cast<std::size_t>(i)]);
     EXPECT_NE(cells, Home());
 }
 
@@ -123,7 +127,8 @@ TEST_F(NewGameTest, NewGameShufflesTheFinishedBoardAndResetsTheDisplays) {
     ASSERT_TRUE(form->NewGameBtn->Enabled);
     std::array<int, 16> finished{};
     for (int i = 0; i < 16; ++i)
-        finished[static_cast<std::size_t>(i)] = TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]);
+        finished[static_cast<std::size_t>(i)] =
+            TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]);
 
     const Draws swaps = testing_support::BlankInto(9);
     const std::deque<int> next = testing_support::GameDraws(kSomeColours, swaps);

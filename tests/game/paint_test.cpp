@@ -1,4 +1,5 @@
-// What the player sees in the main window's frame: tiles, background, help panel, lines and counters.
+// What the player sees in the main window's frame: tiles, background, help panel, lines and
+// counters.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ protected:
 TEST_F(PaintTest, TilesShowTheirSwatchAndTheBlanksCellShowsTheBackground) {
     // The six swatches look different where the tiles are sampled, so a wrong one would show.
     for (int a = 0; a < 6; ++a)
-        for (int b = a + 1; b < 6; ++b) ASSERT_NE(SwatchAt(a, 70, 70, 140), SwatchAt(b, 70, 70, 140));
+        for (int b = a + 1; b < 6; ++b)
+            ASSERT_NE(SwatchAt(a, 70, 70, 140), SwatchAt(b, 70, 70, 140));
 
     const int inside[][2] = {{0, 0}, {3, 5}, {70, 70}, {139, 0}, {0, 139}, {139, 139}};
     for (int cell = 0; cell < 16; ++cell) {
@@ -126,17 +128,31 @@ TEST_F(PaintTest, TheSeparatorAndThePatternFrameAreEtchedLines) {
         EXPECT_EQ(Pixel(564, y), BackgroundAt(564, y)) << "y " << y;
     }
     // Bevel1 (582, 60, 165 x 165): a white frame over a shadow frame one pixel lower right.
-    struct Line { int x, y; std::uint32_t colour; };
+    struct Line {
+        int x, y;
+        std::uint32_t colour;
+    };
     const Line frame[] = {
-        {582, 140, kWhite}, {583, 140, kShadow}, {745, 140, kWhite}, {746, 140, kShadow},
-        {660, 60, kWhite},  {660, 61, kShadow},  {660, 223, kWhite}, {660, 224, kShadow},
-        {582, 60, kWhite},  {746, 224, kShadow}, {747, 140, BackgroundAt(747, 140)},
+        {582, 140, kWhite},
+        {583, 140, kShadow},
+        {745, 140, kWhite},
+        {746, 140, kShadow},
+        {660, 60, kWhite},
+        {660, 61, kShadow},
+        {660, 223, kWhite},
+        {660, 224, kShadow},
+        {582, 60, kWhite},
+        {746, 224, kShadow},
+        {747, 140, BackgroundAt(747, 140)},
     };
     for (const Line& l : frame) EXPECT_EQ(Pixel(l.x, l.y), l.colour) << l.x << "," << l.y;
 }
 
 TEST_F(PaintTest, CountersShowLimeFiguresInSunkenBoxesOfTheWindowColour) {
-    struct Box { const char* name; int left, top; };
+    struct Box {
+        const char* name;
+        int left, top;
+    };
     const auto limeIn = [this](const Box& b) {
         int lime = 0;
         for (int y = b.top + 2; y < b.top + 27; ++y)

@@ -56,7 +56,8 @@ TEST_F(RepaintTest, TheWindowShowsWhatAWholeRepaintWouldAfterEveryChange) {
         {"help panel opened", [&] { ClickOn(form->SpeedButton2); }},
         {"pointer over the help's OK", [&] { HoverOn(form->SpeedButton3); }},
         {"help panel closed", [&] { ClickOn(form->SpeedButton3); }},
-        {"press after the help", [&] { PressCell(BlankCell() % 4 > 0 ? BlankCell() - 1 : BlankCell() + 1); }},
+        {"press after the help",
+         [&] { PressCell(BlankCell() % 4 > 0 ? BlankCell() - 1 : BlankCell() + 1); }},
     };
     for (const auto& [name, step] : steps) {
         SCOPED_TRACE(name);
@@ -80,7 +81,8 @@ TEST_F(RepaintTest, AMoveRepaintsItsTwoTilesAndTheCounterOnly) {
     app->ProcessMessages();
 
     // The tile went from cell 5 back to cell 4: one part for both cells, one for the counter.
-    const ui::TRect cells = ui::Bounds(testing_support::CellLeft(4), testing_support::CellTop(4), 280, 140);
+    const ui::TRect cells =
+        ui::Bounds(testing_support::CellLeft(4), testing_support::CellTop(4), 280, 140);
     const ui::TRect counter = form->Panel2->FormBounds();
     ASSERT_EQ(presented.size(), 2u);
     EXPECT_EQ(presented[0], cells);

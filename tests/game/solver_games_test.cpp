@@ -40,7 +40,8 @@ TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
 
         // The game ends at the first matching board along the way.
         std::size_t moves = 0;
-        for (solver::Board b = board; moves < presses->size() && !solver::Matches(b, pattern); ++moves)
+        for (solver::Board b = board; moves < presses->size() && !solver::Matches(b, pattern);
+             ++moves)
             solver::ApplyPress(b, (*presses)[moves]);
 
         const std::size_t dialogsBefore = platform.dialogs.size();
@@ -73,12 +74,13 @@ TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
         EXPECT_FALSE(form->Timer1->Enabled);
         for (const ui::TImage* tile : form->BoardTiles) EXPECT_TRUE(tile->Visible);
         ASSERT_EQ(platform.dialogs.size(), dialogsBefore + 1);
-        EXPECT_EQ(platform.dialogs.back().text,
-                  "Tavra completed in 00:00 mins and " + std::to_string(moves) + " moves. Well Done!");
+        EXPECT_EQ(platform.dialogs.back().text, "Tavra completed in 00:00 mins and " +
+                                                    std::to_string(moves) + " moves. Well Done!");
 
         form->NewGameBtn->Click();
         std::array<bool, 16> taken{};
-        for (const ui::TImage* tile : form->BoardTiles) taken[static_cast<std::size_t>(TForm1::BoardCell(tile))] = true;
+        for (const ui::TImage* tile : form->BoardTiles)
+            taken[static_cast<std::size_t>(TForm1::BoardCell(tile))] = true;
         EXPECT_EQ(std::count(taken.begin(), taken.end(), true), 16) << "two tiles share a cell";
         EXPECT_FALSE(form->BoardTiles[15]->Visible);
         EXPECT_FALSE(form->NewGameBtn->Enabled);

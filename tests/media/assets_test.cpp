@@ -1,4 +1,5 @@
-// The embedded pictures and sounds: the formats the game was built around, and how they look and sound.
+// The embedded pictures and sounds: the formats the game was built around, and how they look and
+// sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,15 +29,16 @@ TEST(Assets, EveryResourceTheGameLoadsIsThereOnceAndReadable) {
     const struct {
         const char* type;
         const char* name;
-    } wanted[] = {{"JPEG", "redBlk"},  {"JPEG", "yellblk"},  {"JPEG", "grnBlk"},
-                  {"JPEG", "blublk"},  {"JPEG", "purpBlk"},  {"JPEG", "cyanBlk"},
-                  {"JPEG", "Image1"},  {"ICON", "MAINICON"}, {"BITMAP", "CloseGlyph"},
-                  {"WAVE", "MOVE"},    {"WAVE", "DONE"}};
+    } wanted[] = {{"JPEG", "redBlk"}, {"JPEG", "yellblk"},  {"JPEG", "grnBlk"},
+                  {"JPEG", "blublk"}, {"JPEG", "purpBlk"},  {"JPEG", "cyanBlk"},
+                  {"JPEG", "Image1"}, {"ICON", "MAINICON"}, {"BITMAP", "CloseGlyph"},
+                  {"WAVE", "MOVE"},   {"WAVE", "DONE"}};
     for (const auto& w : wanted) {
         SCOPED_TRACE(std::string(w.type) + "/" + w.name);
         const auto table = assets::ModuleResources();
-        EXPECT_EQ(std::count_if(table.begin(), table.end(),
-                                [&](const ui::Resource& r) { return r.type == w.type && r.name == w.name; }),
+        EXPECT_EQ(std::count_if(
+                      table.begin(), table.end(),
+                      [&](const ui::Resource& r) { return r.type == w.type && r.name == w.name; }),
                   1);
         const auto bytes = Find(w.type, w.name);
         const std::string_view type = w.type;
@@ -54,8 +56,9 @@ struct JpegCase {
     const char* name;
     bool progressive;
 };
-const JpegCase kJpegs[] = {{"redBlk", false},  {"yellblk", false}, {"grnBlk", false}, {"blublk", true},
-                           {"purpBlk", false}, {"cyanBlk", false}, {"Image1", false}};
+const JpegCase kJpegs[] = {{"redBlk", false}, {"yellblk", false}, {"grnBlk", false},
+                           {"blublk", true},  {"purpBlk", false}, {"cyanBlk", false},
+                           {"Image1", false}};
 
 TEST(Assets, JpegsAre150SquareJfifColour) {
     for (const JpegCase& c : kJpegs) {
@@ -104,8 +107,8 @@ double RimLuma(const media::Image& image, int band) {
         for (int x = 0; x < image.width; ++x) {
             if (std::min({x, y, image.width - 1 - x, image.height - 1 - y}) >= band) continue;
             const std::uint32_t p = image.At(x, y);
-            sum += Luma({static_cast<double>((p >> 16) & 0xFF), static_cast<double>((p >> 8) & 0xFF),
-                         static_cast<double>(p & 0xFF)});
+            sum += Luma({static_cast<double>((p >> 16) & 0xFF),
+                         static_cast<double>((p >> 8) & 0xFF), static_cast<double>(p & 0xFF)});
             ++n;
         }
     }
@@ -128,7 +131,8 @@ TEST(Assets, SwatchesAreDistinctBlocksDarkAtTheRim) {
     // The whole-picture mean is what remains of a swatch when it is drawn small.
     for (std::size_t i = 0; i < 6; ++i) {
         for (std::size_t j = i + 1; j < 6; ++j) {
-            const double d = std::hypot(means[i].r - means[j].r, means[i].g - means[j].g, means[i].b - means[j].b);
+            const double d = std::hypot(means[i].r - means[j].r, means[i].g - means[j].g,
+                                        means[i].b - means[j].b);
             EXPECT_GT(d, 70) << names[i] << " vs " << names[j];
         }
     }
@@ -193,11 +197,13 @@ TEST(Assets, CloseGlyphIsARedSquareWithABorderAndAShadow) {
     const auto image = media::DecodeBmp(Find("BITMAP", "CloseGlyph"));
     ASSERT_TRUE(image);
     for (int i = 1; i <= 12; ++i) {
-        for (const auto& [x, y] : {std::pair{i, 1}, std::pair{i, 12}, std::pair{1, i}, std::pair{12, i}})
+        for (const auto& [x, y] :
+             {std::pair{i, 1}, std::pair{i, 12}, std::pair{1, i}, std::pair{12, i}})
             EXPECT_EQ(image->At(x, y) & 0xFFFFFF, 0x000000u) << "border at " << x << "," << y;
     }
     EXPECT_EQ(HueOf(image->At(7, 7)), "red");
-    for (const auto& [x, y] : {std::pair{13, 7}, std::pair{14, 14}, std::pair{7, 13}, std::pair{3, 14}}) {
+    for (const auto& [x, y] :
+         {std::pair{13, 7}, std::pair{14, 14}, std::pair{7, 13}, std::pair{3, 14}}) {
         const std::uint32_t shadow = image->At(x, y);
         EXPECT_EQ(HueOf(shadow), "grey") << x << "," << y;
         EXPECT_NE(shadow & 0xFFFFFF, 0x000000u) << "the shadow is not the border's black";
@@ -281,9 +287,12 @@ TEST(Assets, SoundsHaveTheirFormats) {
         for (std::size_t ch = 0; ch < info->peaks.size(); ++ch) {
             const auto& peak = info->peaks[ch];
             ASSERT_LT(peak.frame, c.frames);
-            EXPECT_FLOAT_EQ(std::fabs(samples[peak.frame * static_cast<std::size_t>(c.channels) + ch]), peak.value);
+            EXPECT_FLOAT_EQ(
+                std::fabs(samples[peak.frame * static_cast<std::size_t>(c.channels) + ch]),
+                peak.value);
             for (std::size_t f = 0; f < c.frames; ++f) {
-                ASSERT_LE(std::fabs(samples[f * static_cast<std::size_t>(c.channels) + ch]), peak.value);
+                ASSERT_LE(std::fabs(samples[f * static_cast<std::size_t>(c.channels) + ch]),
+                          peak.value);
             }
             EXPECT_GT(peak.value, 0.5f);
             EXPECT_LT(peak.value, 0.95f);

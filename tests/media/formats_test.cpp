@@ -21,7 +21,8 @@ media::Image Quadrants(int size) {
     const std::uint32_t colours[4] = {0xFFD02020, 0xFF2040D0, 0xFF20B030, 0xFFF0D020};
     media::Image image{size, size, {}};
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) image.pixels.push_back(colours[(y < size / 2) * 2 + (x < size / 2)]);
+        for (int x = 0; x < size; ++x)
+            image.pixels.push_back(colours[(y < size / 2) * 2 + (x < size / 2)]);
     }
     return image;
 }
@@ -50,7 +51,8 @@ TEST(Jpeg, RoundTripKeepsSizeColoursAndProgression) {
         for (auto [x, y] : {std::pair{4, 4}, {27, 4}, {4, 27}, {27, 27}}) {
             const std::uint32_t want = image.At(x, y), got = decoded->At(x, y);
             EXPECT_EQ(got >> 24, 0xFFu);
-            for (int shift : {16, 8, 0}) EXPECT_NEAR(Channel(got, shift), Channel(want, shift), 6) << x << "," << y;
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(Channel(got, shift), Channel(want, shift), 6) << x << "," << y;
         }
     }
 }
@@ -58,7 +60,9 @@ TEST(Jpeg, RoundTripKeepsSizeColoursAndProgression) {
 TEST(Jpeg, DamagedFilesAreRefused) {
     const Bytes good = media::EncodeJpeg(Quadrants(24), 90, false);
     ASSERT_TRUE(media::DecodeJpeg(good));
-    const auto cut = [&](std::size_t n) { return Bytes(good.begin(), good.begin() + static_cast<long>(n)); };
+    const auto cut = [&](std::size_t n) {
+        return Bytes(good.begin(), good.begin() + static_cast<long>(n));
+    };
     const auto patched = [&](std::size_t at, std::uint8_t value) {
         Bytes b = good;
         b[at] = value;
@@ -86,13 +90,19 @@ TEST(Jpeg, DamagedFilesAreRefused) {
         {"cut in the headers", cut(sof + 4)},
         {"cut halfway through the scan", cut(midScan)},
         {"end marker missing", cut(good.size() - 2)},
-        {"end marker halfway through the scan", [&] {
+        {"end marker halfway through the scan",
+         [&] {
              Bytes b = cut(midScan);
              b.insert(b.end(), {0xFF, 0xD9});
              return b;
          }()},
         {"start marker damaged", patched(1, 0x00)},
-        {"zero height", [&] { Bytes b = patched(sof + 5, 0); b[sof + 6] = 0; return b; }()},
+        {"zero height",
+         [&] {
+             Bytes b = patched(sof + 5, 0);
+             b[sof + 6] = 0;
+             return b;
+         }()},
         {"text", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}},
     };
     for (const Case& c : cases) {
@@ -116,11 +126,13 @@ media::IndexedImage Checker(int width, int height, std::size_t colours) {
     image.width = width;
     image.height = height;
     for (std::size_t i = 0; i < colours; ++i) {
-        image.palette.push_back(static_cast<std::uint32_t>((i * 0x3B1D07u + 0x102030u) & 0xFFFFFFu));
+        image.palette.push_back(
+            static_cast<std::uint32_t>((i * 0x3B1D07u + 0x102030u) & 0xFFFFFFu));
     }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.indices.push_back(static_cast<std::uint8_t>((static_cast<std::size_t>(x * 7 + y * 3)) % colours));
+            image.indices.push_back(
+                static_cast<std::uint8_t>((static_cast<std::size_t>(x * 7 + y * 3)) % colours));
         }
     }
     return image;
@@ -193,13 +205,15 @@ Bytes Bitmap24(int width, int height, bool topDown, const std::vector<std::uint3
     for (int row = 0; row < height; ++row) {
         const int y = topDown ? row : height - 1 - row;
         for (int x = 0; x < width; ++x) put(rgb[static_cast<std::size_t>(y * width + x)], 3);
-        for (std::size_t pad = static_cast<std::size_t>(width) * 3; pad < stride; ++pad) b.push_back(0xEE);
+        for (std::size_t pad = static_cast<std::size_t>(width) * 3; pad < stride; ++pad)
+            b.push_back(0xEE);
     }
     return b;
 }
 
 TEST(Bmp, DirectColourInBothRowOrders) {
-    const std::vector<std::uint32_t> rgb{0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF, 0x010203};
+    const std::vector<std::uint32_t> rgb{0x112233, 0x445566, 0x778899,
+                                         0xAABBCC, 0xDDEEFF, 0x010203};
     for (bool topDown : {false, true}) {
         const Bytes file = Bitmap24(3, 2, topDown, rgb);
         const auto info = media::InspectBmp(file);
@@ -209,7 +223,8 @@ TEST(Bmp, DirectColourInBothRowOrders) {
         const auto image = media::DecodeBmp(file);
         ASSERT_TRUE(image);
         ASSERT_EQ(image->pixels.size(), rgb.size());
-        for (std::size_t i = 0; i < rgb.size(); ++i) EXPECT_EQ(image->pixels[i], 0xFF000000u | rgb[i]) << i;
+        for (std::size_t i = 0; i < rgb.size(); ++i)
+            EXPECT_EQ(image->pixels[i], 0xFF000000u | rgb[i]) << i;
     }
 }
 
@@ -266,7 +281,11 @@ Bytes PcmFormat(int channels, int rate, int bits) {
 TEST(Wave, OddSizedChunkBeforeDataIsSkippedWithItsPad) {
     // 16-bit stereo: (-32768, 16384), (32767, 0)
     const Bytes data{0x00, 0x80, 0x00, 0x40, 0xFF, 0x7F, 0x00, 0x00};
-    const Bytes file = Riff{}.Chunk("fmt ", PcmFormat(2, 8000, 16)).Chunk("LIST", {'a', 'b', 'c'}).Chunk("data", data).File();
+    const Bytes file = Riff{}
+                           .Chunk("fmt ", PcmFormat(2, 8000, 16))
+                           .Chunk("LIST", {'a', 'b', 'c'})
+                           .Chunk("data", data)
+                           .File();
     const auto info = media::ParseWave(file);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->formatTag, media::kWavePcm);
@@ -301,7 +320,8 @@ TEST(Wave, MalformedFilesAreRefused) {
         {"not a WAVE form", notWave},
         {"no format", Riff{}.Chunk("data", data).File()},
         {"no data", Riff{}.Chunk("fmt ", fmt).File()},
-        {"format too short", Riff{}.Chunk("fmt ", Bytes(fmt.begin(), fmt.begin() + 12)).Chunk("data", data).File()},
+        {"format too short",
+         Riff{}.Chunk("fmt ", Bytes(fmt.begin(), fmt.begin() + 12)).Chunk("data", data).File()},
         {"no channels", Riff{}.Chunk("fmt ", noChannels).Chunk("data", data).File()},
         {"data longer than the file", overlong},
     };
@@ -352,7 +372,8 @@ TEST(Wave, EncodedFilesDescribeThemselves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         std::vector<float> samples;
-        for (int i = 0; i < 101 * c.channels; ++i) samples.push_back(0.7f * std::sin(0.37f * static_cast<float>(i)));
+        for (int i = 0; i < 101 * c.channels; ++i)
+            samples.push_back(0.7f * std::sin(0.37f * static_cast<float>(i)));
         samples[static_cast<std::size_t>(40 * c.channels)] = -0.9f;  // the loudest, in frame 40
         const Bytes file = media::EncodeWave(c.tag, c.channels, c.rate, samples);
         const auto info = media::ParseWave(file);

@@ -70,8 +70,8 @@ protected:
 
 TEST_F(DesktopOpenerTest, PassesTheAddressAsTheOnlyArgumentWithoutAShell) {
     const fs::path record = dir_ / "args";
-    InstallOpener("printf '%s\\n' \"$#\" > '" + record.string() +
-                  "'\nprintf '%s' \"$1\" >> '" + record.string() + "'");
+    InstallOpener("printf '%s\\n' \"$#\" > '" + record.string() + "'\nprintf '%s' \"$1\" >> '" +
+                  record.string() + "'");
     const std::vector<std::string> addresses = {
         "https://example.test/tavra",
         "https://x.test/a;touch $HOME/pwned`touch $HOME/pwned2`&b=$(touch $HOME/pwned3)|c",
@@ -132,7 +132,8 @@ TEST_F(DesktopOpenerTest, WatchesHungOpenersFromOneThreadAndReapsThemWhenTheyEnd
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     }
     EXPECT_EQ(Threads(), threadsBefore + 1);
-    ASSERT_TRUE(Eventually([&] { return VerdictCount() == kOpeners; })) << "judged once the grace period ended";
+    ASSERT_TRUE(Eventually([&] { return VerdictCount() == kOpeners; }))
+        << "judged once the grace period ended";
     EXPECT_EQ(Verdicts(), std::vector<bool>(kOpeners, true));
 
     std::vector<std::string> procs;
@@ -153,8 +154,8 @@ TEST_F(DesktopOpenerTest, KeepsTheGamesFilesFromTheOpener) {
     const int fd = open("/dev/null", O_RDONLY);
     ASSERT_GE(fd, 3);
     const fs::path record = dir_ / "fd";
-    InstallOpener("if [ -e /proc/$$/fd/" + std::to_string(fd) + " ]; then echo open; else echo closed; fi > '" +
-                  record.string() + "'");
+    InstallOpener("if [ -e /proc/$$/fd/" + std::to_string(fd) +
+                  " ]; then echo open; else echo closed; fi > '" + record.string() + "'");
     EXPECT_TRUE(opener_.Open("https://example.test/"));
     close(fd);
     ASSERT_TRUE(Eventually([&] { return VerdictCount() == 1; }));

@@ -44,7 +44,8 @@ TEST(DisplayChoice, PrefersX11ThenWaylandAndHonoursANamedDriver) {
     }
     const auto nothing = ChooseDisplay({});
     EXPECT_TRUE(nothing.driver.empty());
-    EXPECT_EQ(nothing.error, "cannot open the display: no X11 or Wayland display (is DISPLAY set?)");
+    EXPECT_EQ(nothing.error,
+              "cannot open the display: no X11 or Wayland display (is DISPLAY set?)");
 }
 
 TEST(DisplayChoice, EmptyVariablesCountAsUnset) {
@@ -75,11 +76,11 @@ TEST(Scale, FollowsGdkScaleThenXftDpiAndFitsTheScreen) {
         {std::nullopt, 192, 3840, 2160, 2},
         {std::nullopt, 287, 3840, 2160, 2},
         {std::nullopt, 288, 3840, 2160, 3},
-        {"2", 96, 3840, 2160, 2},      // the user's explicit choice wins over the dpi
+        {"2", 96, 3840, 2160, 2},  // the user's explicit choice wins over the dpi
         {"1", 192, 3840, 2160, 1},
         {" 2 ", std::nullopt, 3840, 2160, 2},
         {"9", std::nullopt, 5120, 2880, 3},  // no more than 3
-        {"1.5", 192, 3840, 2160, 2},   // not a whole number: the dpi decides
+        {"1.5", 192, 3840, 2160, 2},         // not a whole number: the dpi decides
         {"0", std::nullopt, 3840, 2160, 1},
         {"x", std::nullopt, 3840, 2160, 1},
         {std::nullopt, 192, 1366, 768, 1},   // 1522 x 1124 would not fit
@@ -87,9 +88,10 @@ TEST(Scale, FollowsGdkScaleThenXftDpiAndFitsTheScreen) {
         {std::nullopt, 192, 0, 0, 2},        // screen size unknown
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.gdk.value_or("-")) + " " + std::to_string(c.dpi.value_or(0)) + " " +
-                     std::to_string(c.usableWidth) + "x" + std::to_string(c.usableHeight));
-        EXPECT_EQ(ChooseScale(ScaleSettings{c.gdk, c.dpi}, 761, 562, c.usableWidth, c.usableHeight), c.scale);
+        SCOPED_TRACE(std::string(c.gdk.value_or("-")) + " " + std::to_string(c.dpi.value_or(0)) +
+                     " " + std::to_string(c.usableWidth) + "x" + std::to_string(c.usableHeight));
+        EXPECT_EQ(ChooseScale(ScaleSettings{c.gdk, c.dpi}, 761, 562, c.usableWidth, c.usableHeight),
+                  c.scale);
     }
 }
 
@@ -103,7 +105,9 @@ TEST(Scale, ReadsXftDpiFromTheResourceDatabase) {
 }
 
 // A 3 x 2 frame with distinct pixels, for checking where each block lands.
-std::vector<std::uint32_t> SmallFrame() { return {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112}; }
+std::vector<std::uint32_t> SmallFrame() {
+    return {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112};
+}
 
 TEST(Scale, DrawsEveryPixelAsABlockOnlyInsideTheChangedRectangle) {
     const auto frame = SmallFrame();
@@ -115,8 +119,11 @@ TEST(Scale, DrawsEveryPixelAsABlockOnlyInsideTheChangedRectangle) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < pitchPixels; ++x) {
                 const std::uint32_t expected =
-                    x < scale || x >= width ? 0xDEADBEEF : frame[static_cast<std::size_t>(y / scale * 3 + x / scale)];
-                ASSERT_EQ(dest[static_cast<std::size_t>(y * pitchPixels + x)], expected) << x << "," << y;
+                    x < scale || x >= width
+                        ? 0xDEADBEEF
+                        : frame[static_cast<std::size_t>(y / scale * 3 + x / scale)];
+                ASSERT_EQ(dest[static_cast<std::size_t>(y * pitchPixels + x)], expected)
+                    << x << "," << y;
             }
     }
 }

@@ -89,7 +89,8 @@ std::int16_t SampleAt(const std::string& recording, std::size_t at) {
 
 // Whether the recording holds these samples at `at`. SDL converts through floating point,
 // which may take one step off a sample; anything more is a fault.
-bool HoldsAt(const std::string& recording, std::size_t at, const std::vector<std::int16_t>& samples) {
+bool HoldsAt(const std::string& recording, std::size_t at,
+             const std::vector<std::int16_t>& samples) {
     if (at + 2 * samples.size() > recording.size()) return false;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (std::abs(SampleAt(recording, at + 2 * i) - samples[i]) > 1) return false;
@@ -222,7 +223,8 @@ struct DeviceLog {
 
 class FakeDevice final : public AudioDevice {
 public:
-    FakeDevice(std::shared_ptr<DeviceLog> log, const std::uint64_t* now) : log_(std::move(log)), now_(now) {}
+    FakeDevice(std::shared_ptr<DeviceLog> log, const std::uint64_t* now)
+        : log_(std::move(log)), now_(now) {}
 
     std::optional<AudioFormat> Open(std::string& error) override {
         std::unique_lock lock(log_->mutex);
@@ -233,7 +235,8 @@ public:
             return std::nullopt;
         }
         log_->lost = false;
-        return AudioFormat{AUDIO_S16SYS_VALUE, platform::sdl::kAudioChannels, platform::sdl::kAudioRate};
+        return AudioFormat{AUDIO_S16SYS_VALUE, platform::sdl::kAudioChannels,
+                           platform::sdl::kAudioRate};
     }
     void Close() override {
         std::lock_guard lock(log_->mutex);
@@ -369,7 +372,8 @@ TEST_P(RetryTest, ReopensOnALaterSoundAtMostOncePerInterval) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loss, RetryTest,
-                         ::testing::Values(RetryCase{"OpenFails", false}, RetryCase{"DeviceLost", true}),
+                         ::testing::Values(RetryCase{"OpenFails", false},
+                                           RetryCase{"DeviceLost", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(WavePlayerTest, AHungSoundServerNeverHoldsUpPlayAndTheNewestSoundWins) {
@@ -413,7 +417,8 @@ TEST(WavePlayerTest, AStuckOpenIsLeftBehindAtTheEnd) {
     auto log = std::make_shared<DeviceLog>();
     log->hang = true;
     const std::vector<std::uint8_t> wave = MuLawWave(Pattern(300));
-    auto player = std::make_unique<platform::sdl::WavePlayer>(std::make_unique<FakeDevice>(log, nullptr));
+    auto player =
+        std::make_unique<platform::sdl::WavePlayer>(std::make_unique<FakeDevice>(log, nullptr));
     player->Play("Sound", wave);
     ASSERT_TRUE(test_support::Eventually([&] {
         std::lock_guard lock(log->mutex);
@@ -442,7 +447,9 @@ TEST(WavePlayerTest, TheSdlDeviceClosesWhenIdle) {
     setenv("SDL_DISKAUDIODELAY", "5", 1);
     const auto threads = [] {
         std::size_t n = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/task"))
+            ++n;
         return n;
     };
     const std::size_t before = threads();

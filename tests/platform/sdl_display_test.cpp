@@ -61,14 +61,13 @@ protected:
         const std::uint64_t until = platform_->MonotonicMs() + 300;
         // The backend repaints from the presented frame by itself while the server maps
         // and exposes the window.
-        while (platform_->WaitEvent(until)) {
-        }
+        while (platform_->WaitEvent(until)) {}
     }
 
     // The colour on screen at (x, y) as #RRGGBB.
     static std::string ScreenPixel(long x, long y) {
-        const std::string text = Output("import -window root -depth 8 -crop 1x1+" + std::to_string(x) +
-                                     "+" + std::to_string(y) + " txt:-");
+        const std::string text = Output("import -window root -depth 8 -crop 1x1+" +
+                                        std::to_string(x) + "+" + std::to_string(y) + " txt:-");
         const auto at = text.find('#', text.find('\n'));
         return at == std::string::npos ? text : text.substr(at, 7);
     }
@@ -105,7 +104,8 @@ TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
     // A normal window, which taskbars list, that window managers must not offer to maximise.
     EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << properties;
     EXPECT_EQ(properties.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << properties;
-    EXPECT_NE(properties.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2c, 0x1, 0x0, 0x0"), std::string::npos)
+    EXPECT_NE(properties.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2c, 0x1, 0x0, 0x0"),
+              std::string::npos)
         << properties;
     EXPECT_NE(properties.find("Icon (16 x 16)"), std::string::npos) << properties;
     EXPECT_NE(properties.find("WM_NORMAL_HINTS"), std::string::npos);
@@ -142,9 +142,10 @@ TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
     const std::string window = std::to_string(id);
 
     Output("xdotool windowfocus --sync " + window + " mousemove --sync --window " + window +
-        " 100 50 click --repeat 2 --delay 120 1 click 3 key Left Up Right Down Return KP_Enter "
-        "Escape space Tab a z 0 9 shift+b ctrl+c KP_Left KP_Up KP_Right KP_Down Num_Lock KP_Left KP_Up "
-        "Num_Lock mousemove --sync 1 1");
+           " 100 50 click --repeat 2 --delay 120 1 click 3 key Left Up Right Down Return KP_Enter "
+           "Escape space Tab a z 0 9 shift+b ctrl+c KP_Left KP_Up KP_Right KP_Down Num_Lock "
+           "KP_Left KP_Up "
+           "Num_Lock mousemove --sync 1 1");
 
     std::vector<platform::Event> events;
     const std::uint64_t giveUp = platform_->MonotonicMs() + 20000;
@@ -160,7 +161,8 @@ TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
     std::vector<int> keys;
     bool movedThere = false;
     for (const platform::Event& event : events) {
-        if (event.type == EventType::MouseDown || event.type == EventType::MouseUp) buttons.push_back(event);
+        if (event.type == EventType::MouseDown || event.type == EventType::MouseUp)
+            buttons.push_back(event);
         if (event.type == EventType::KeyDown) keys.push_back(event.key);
         if (event.type == EventType::KeyDown && (event.key == 'B' || event.key == 'C')) {
             EXPECT_EQ(event.shift, event.key == 'B' ? platform::kShift : platform::kCtrl);
@@ -169,8 +171,8 @@ TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
     }
     EXPECT_TRUE(movedThere);
     // The keypad's arrows act as arrows with Num Lock off, and give digits with it on.
-    EXPECT_EQ(keys, (std::vector<int>{37, 38, 39, 40, 13, 13, 27, 32, 9, 'A', 'Z', '0', '9', 16, 'B',
-                                      17, 'C', 37, 38, 39, 40, 100, 104}));
+    EXPECT_EQ(keys, (std::vector<int>{37,  38, 39,  40, 13,  13, 27, 32, 9,  'A', 'Z', '0',
+                                      '9', 16, 'B', 17, 'C', 37, 38, 39, 40, 100, 104}));
 
     struct Expected {
         EventType type;
@@ -199,8 +201,8 @@ TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
 
 struct RefusedDisplay {
     const char* name;
-    int depth;           // bits per pixel of the server's screen; 0: a display where no server listens
-    const char* said;    // what the one line says after the display's name
+    int depth;  // bits per pixel of the server's screen; 0: a display where no server listens
+    const char* said;  // what the one line says after the display's name
 };
 
 class RefusedDisplayTest : public ::testing::TestWithParam<RefusedDisplay> {};
@@ -223,7 +225,8 @@ TEST_P(RefusedDisplayTest, IsNamedInOneLine) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(platform::CreateSdlPlatform(error), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(error.rfind(std::string(GetParam().said) + " the X display \"" + name + "\"", 0), 0u) << error;
+    EXPECT_EQ(error.rfind(std::string(GetParam().said) + " the X display \"" + name + "\"", 0), 0u)
+        << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 

@@ -60,18 +60,19 @@ TEST_F(DummyVideoTest, CreatesAndPresentsWindows) {
 
     const std::vector<std::uint32_t> frame(761 * 562, 0x00336699u);
     platform_->Present(main, {frame.data(), 761, 562}, {0, 0, 761, 562});
-    platform_->Present(dialog, {frame.data(), 761, 562}, {0, 0, 761, 562});  // larger than the window: clipped
+    platform_->Present(dialog, {frame.data(), 761, 562},
+                       {0, 0, 761, 562});  // larger than the window: clipped
     platform_->SetCursor(main, platform::Cursor::Hand);
     platform_->SetCursor(main, platform::Cursor::Arrow);
     platform_->DestroyWindow(dialog);
-    platform_->Present(dialog, {frame.data(), 761, 562}, {0, 0, 761, 562});  // a gone window is ignored
+    platform_->Present(dialog, {frame.data(), 761, 562},
+                       {0, 0, 761, 562});  // a gone window is ignored
 }
 
 TEST_F(DummyVideoTest, WaitsNoLongerThanTheDeadline) {
     const std::uint64_t start = platform_->MonotonicMs();
     // Drain whatever start-up produced, then nothing is left to wait for.
-    while (platform_->WaitEvent(platform_->MonotonicMs())) {
-    }
+    while (platform_->WaitEvent(platform_->MonotonicMs())) {}
     EXPECT_FALSE(platform_->WaitEvent(platform_->MonotonicMs() + 30).has_value());
     EXPECT_GE(platform_->MonotonicMs(), start + 30);
 }
@@ -88,7 +89,8 @@ TEST_F(DummyVideoTest, CountsLocalTimeInDaysSince1899) {
         setenv("TZ", zone.tz, 1);
         tzset();
         const double expected =
-            kUnixEpoch + (static_cast<double>(std::time(nullptr)) + zone.offsetHours * 3600) / 86400;
+            kUnixEpoch +
+            (static_cast<double>(std::time(nullptr)) + zone.offsetHours * 3600) / 86400;
         EXPECT_NEAR(platform_->LocalDateTime(), expected, 2.0 / 86400);
     }
 }
@@ -106,7 +108,8 @@ TEST_F(DummyVideoTest, GoesOnSilentlyWithoutASoundDevice) {
     dup2(file, STDERR_FILENO);
     close(file);
     platform_->PlayWave("Click", notEvenAWave);
-    const bool said = test_support::Eventually([&] { return !test_support::ReadFile(log).empty(); });
+    const bool said =
+        test_support::Eventually([&] { return !test_support::ReadFile(log).empty(); });
     for (int i = 0; i < 2; ++i) platform_->PlayWave("Click", notEvenAWave);
     platform_.reset();  // ends the player's thread
     std::fflush(stderr);

@@ -47,7 +47,9 @@ class SeriesRandom : public ui::RandomSource {
 public:
     explicit SeriesRandom(std::uint64_t first) : next_(first) {}
     void Seed(std::uint64_t) override { engine_.seed(next_++); }
-    int Next(int range) override { return std::uniform_int_distribution<int>(0, range - 1)(engine_); }
+    int Next(int range) override {
+        return std::uniform_int_distribution<int>(0, range - 1)(engine_);
+    }
 
 private:
     std::uint64_t next_;
@@ -93,7 +95,8 @@ inline Draws BlankInto(int cell) {
 inline constexpr Colours kMixed{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3};
 
 // Tiles 2k and 2k+1 swapped, and a ninth pass that changes nothing: the blank lands in cell 14.
-inline const Draws kPairsInOrder{{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}, {14, 15}, {0, 0}};
+inline const Draws kPairsInOrder{{0, 1},   {2, 3},   {4, 5},   {6, 7}, {8, 9},
+                                 {10, 11}, {12, 13}, {14, 15}, {0, 0}};
 // With kPairsInOrder, every swapped pair but the last shares a colour: pressing cell 15 (tile
 // 14, right of the blank) solves the board; while tile 14 stays in cell 15 it is never solved.
 inline constexpr Colours kOneMoveFromDone{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 0, 0, 1, 2};

@@ -49,11 +49,14 @@ pid_t Spawn(const std::vector<std::string>& args, const Env& env, const std::str
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     Pointers argv(args), envp(env);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.get(), envp.get()) != 0) pid = 0;
+    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.get(), envp.get()) != 0)
+        pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

@@ -1,4 +1,5 @@
-// Child processes for tests: starting programs with a chosen environment, running tools to their end.
+// Child processes for tests: starting programs with a chosen environment, running tools to their
+// end.
 #pragma once
 
 #include <sys/types.h>

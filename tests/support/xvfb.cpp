@@ -19,10 +19,12 @@ Xvfb::Xvfb(int width, int height, int depth) : width_(width), height_(height) {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+    const std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     // -displayfd: Xvfb picks a free display number and writes it once it accepts clients.
-    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                  screen, "-noreset", "-nolisten", "tcp"};
+    std::vector<std::string> args{"Xvfb",     "-displayfd", std::to_string(fds[1]),
+                                  "-screen",  "0",          screen,
+                                  "-noreset", "-nolisten",  "tcp"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

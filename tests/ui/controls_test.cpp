@@ -33,9 +33,9 @@ TEST_F(UiTest, WindowedControlsPaintAboveGraphicOnesWhateverTheCreationOrder) {
     ImageOf(Add<TImage>(form, 20, 20, 40, 40), RGB(0, 255, 0));
     form->Show();
 
-    EXPECT_EQ(PixelAt(5, 5), RGB(255, 0, 0));     // only the first picture
-    EXPECT_EQ(PixelAt(25, 25), RGB(0, 0, 255));   // panel over both pictures
-    EXPECT_EQ(PixelAt(55, 45), RGB(0, 255, 0));   // later picture, outside the panel
+    EXPECT_EQ(PixelAt(5, 5), RGB(255, 0, 0));       // only the first picture
+    EXPECT_EQ(PixelAt(25, 25), RGB(0, 0, 255));     // panel over both pictures
+    EXPECT_EQ(PixelAt(55, 45), RGB(0, 255, 0));     // later picture, outside the panel
     EXPECT_EQ(PixelAt(100, 100), RGB(10, 20, 30));  // the form's colour
 }
 
@@ -43,7 +43,8 @@ TEST_F(UiTest, HitTestingIsTheReverseOfPaintingAndSkipsHiddenAndDisabledControls
     std::vector<std::string> presses;
     const auto record = [&](const char* name) {
         return [&presses, name](TObject*, TMouseButton, TShiftState, int x, int y) {
-            presses.push_back(std::string(name) + "@" + std::to_string(x) + "," + std::to_string(y));
+            presses.push_back(std::string(name) + "@" + std::to_string(x) + "," +
+                              std::to_string(y));
         };
     };
     auto* under = Add<TImage>(form, 0, 0, 100, 100);
@@ -74,7 +75,9 @@ TEST_F(UiTest, ChildrenOfAPanelArePlacedAndHitRelativeToIt) {
     panel->Color = RGB(0, 0, 128);
     auto* child = ImageOf(Add<TImage>(panel, 10, 10, 20, 20), RGB(200, 100, 0));
     int hitX = -1, hitY = -1;
-    child->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { hitX = x, hitY = y; };
+    child->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+        hitX = x, hitY = y;
+    };
     form->Show();
     EXPECT_EQ(PixelAt(60, 30), RGB(200, 100, 0));
     EXPECT_EQ(PixelAt(59, 29), RGB(0, 0, 128));
@@ -210,7 +213,8 @@ TEST_F(UiTest, EveryKeyReachesTheFormAutoRepeatsIncludedWhateverHoldsTheFocus) {
     form->OnKeyDown = [&](TObject*, int& key, TShiftState) { keys.push_back(key); };
     form->Show();
     platform.PushClick(Main(), 45, 45);  // the check box takes the focus
-    for (int key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN}) platform.PushKey(Main(), key);
+    for (int key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN})
+        platform.PushKey(Main(), key);
     app->ProcessMessages();
     EXPECT_EQ(form->Focused(), box);
     EXPECT_EQ(keys, (std::vector<int>{37, 38, 39, 40, 40, 40}));
@@ -254,40 +258,41 @@ TEST_P(VisibleChangeTest, RepaintsTheWindowByItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, VisibleChangeTest,
-    ::testing::Values(
-        VisibleChange{"PictureAssigned",
-                      [](TImage* image, TLabel*, TSpeedButton*) {
-                          TPicture green;
-                          green.SetImage(Solid(20, 20, RGB(0, 200, 0)));
-                          image->Picture.Assign(green);
-                      }},
-        VisibleChange{"PictureSet",
-                      [](TImage* image, TLabel*, TSpeedButton*) {
-                          image->Picture.SetImage(Solid(20, 20, RGB(0, 0, 200)));
-                      }},
-        VisibleChange{"LabelFont",
-                      [](TImage*, TLabel* label, TSpeedButton*) {
-                          TFont big;
-                          big.Height = 28;
-                          label->Font = big;
-                      }},
-        VisibleChange{"LabelFontColour",
-                      [](TImage*, TLabel* label, TSpeedButton*) {
-                          TFont red = label->Font;
-                          red.Color = RGB(255, 0, 0);
-                          label->Font = red;
-                      }},
-        VisibleChange{"LabelColour",
-                      [](TImage*, TLabel* label, TSpeedButton*) { label->Color = RGB(0, 90, 0); }},
-        VisibleChange{"LabelAlignment",
-                      [](TImage*, TLabel* label, TSpeedButton*) {
-                          label->Alignment = TAlignment::Center;
-                      }},
-        VisibleChange{"ButtonGlyph",
-                      [](TImage*, TLabel*, TSpeedButton* button) {
-                          // The bottom-left pixel is a glyph's transparent colour.
-                          media::Image glyph = Solid(8, 8, RGB(0, 0, 255));
-                          glyph.pixels[56] = 0xFF000000u;
-                          button->Glyph.SetImage(glyph);
-                      }}),
+    ::testing::Values(VisibleChange{"PictureAssigned",
+                                    [](TImage* image, TLabel*, TSpeedButton*) {
+                                        TPicture green;
+                                        green.SetImage(Solid(20, 20, RGB(0, 200, 0)));
+                                        image->Picture.Assign(green);
+                                    }},
+                      VisibleChange{"PictureSet",
+                                    [](TImage* image, TLabel*, TSpeedButton*) {
+                                        image->Picture.SetImage(Solid(20, 20, RGB(0, 0, 200)));
+                                    }},
+                      VisibleChange{"LabelFont",
+                                    [](TImage*, TLabel* label, TSpeedButton*) {
+                                        TFont big;
+                                        big.Height = 28;
+                                        label->Font = big;
+                                    }},
+                      VisibleChange{"LabelFontColour",
+                                    [](TImage*, TLabel* label, TSpeedButton*) {
+                                        TFont red = label->Font;
+                                        red.Color = RGB(255, 0, 0);
+                                        label->Font = red;
+                                    }},
+                      VisibleChange{"LabelColour",
+                                    [](TImage*, TLabel* label, TSpeedButton*) {
+                                        label->Color = RGB(0, 90, 0);
+                                    }},
+                      VisibleChange{"LabelAlignment",
+                                    [](TImage*, TLabel* label, TSpeedButton*) {
+                                        label->Alignment = TAlignment::Center;
+                                    }},
+                      VisibleChange{"ButtonGlyph",
+                                    [](TImage*, TLabel*, TSpeedButton* button) {
+                                        // The bottom-left pixel is a glyph's transparent colour.
+                                        media::Image glyph = Solid(8, 8, RGB(0, 0, 255));
+                                        glyph.pixels[56] = 0xFF000000u;
+                                        button->Glyph.SetImage(glyph);
+                                    }}),
     [](const ::testing::TestParamInfo<VisibleChange>& p) { return std::string(p.param.name); });

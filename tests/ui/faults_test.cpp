@@ -41,7 +41,8 @@ TEST_P(RefusedWindowTest, EndsTheProgramWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roles, RefusedWindowTest,
-    ::testing::Values(RefusedCase{"Main", platform::WindowRole::Main, "cannot create the window \"Test\""},
+    ::testing::Values(RefusedCase{"Main", platform::WindowRole::Main,
+                                  "cannot create the window \"Test\""},
                       RefusedCase{"Dialog", platform::WindowRole::Dialog,
                                   "cannot create the message box \"Greeting\""}),
     [](const ::testing::TestParamInfo<RefusedCase>& p) { return std::string(p.param.name); });
@@ -52,7 +53,7 @@ struct BoxEventCase {
     const char* name;
     EventType type;
     Target target;
-    bool boxCloses;    // the event itself ends the box
+    bool boxCloses;  // the event itself ends the box
     bool programEnds;
 };
 
@@ -66,7 +67,9 @@ TEST_P(BoxEventTest, AQuitEndsEverythingACloseRequestOnlyReachesTheBox) {
     platform.PushCall([&] {
         const platform::WindowId box = platform.OpenDialog();
         ASSERT_NE(box, 0);
-        platform.Push({c.type, c.target == Target::Box ? box : c.target == Target::Main ? Main() : 0});
+        platform.Push({c.type, c.target == Target::Box    ? box
+                               : c.target == Target::Main ? Main()
+                                                          : 0});
         // Reached only while the box's loop still runs.
         platform.PushCall([&] {
             boxOutlivedTheEvent = platform.OpenDialog() != 0;
@@ -83,7 +86,8 @@ TEST_P(BoxEventTest, AQuitEndsEverythingACloseRequestOnlyReachesTheBox) {
 INSTANTIATE_TEST_SUITE_P(
     Events, BoxEventTest,
     ::testing::Values(BoxEventCase{"QuitWithABoxOpen", EventType::Quit, Target::None, true, true},
-                      BoxEventCase{"CloseRequestForTheBox", EventType::CloseRequest, Target::Box, true, false},
+                      BoxEventCase{"CloseRequestForTheBox", EventType::CloseRequest, Target::Box,
+                                   true, false},
                       BoxEventCase{"CloseRequestForTheMainWindowBelowABox", EventType::CloseRequest,
                                    Target::Main, false, false}),
     [](const ::testing::TestParamInfo<BoxEventCase>& p) { return std::string(p.param.name); });
@@ -92,7 +96,9 @@ TEST_F(UiTest, APressThatOpensABoxLeavesNoControlHoldingTheMouse) {
     form->Show();
     auto* opener = Add<TSpeedButton>(form, 0, 0, 50, 30);
     auto* other = Add<TSpeedButton>(form, 100, 0, 50, 30);
-    opener->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { ShowMessage("Opened"); };
+    opener->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        ShowMessage("Opened");
+    };
     int otherClicks = 0;
     other->OnClick = [&](TObject*) { ++otherClicks; };
     // The box answers the press; its release happens over the box, never reaching the form.
@@ -113,7 +119,7 @@ TEST_F(UiTest, APressThatOpensABoxLeavesNoControlHoldingTheMouse) {
 
 struct OpenCase {
     const char* name;
-    bool refusedAtOnce;    // else the opener starts and reports its failure later
+    bool refusedAtOnce;     // else the opener starts and reports its failure later
     bool boxOpenMeanwhile;  // another box is up when the failure arrives
 };
 
@@ -148,19 +154,22 @@ TEST_P(OpenFailureTest, TheFailureRunsOnceWithNoOtherBoxOpenWhileTimersTick) {
     app->Run();
 
     const std::vector<std::string> expected =
-        c.refusedAtOnce    ? std::vector<std::string>{"failed with 0 box(es) shown", "returned"}
-        : c.boxOpenMeanwhile ? std::vector<std::string>{"returned", "other box closed", "failed with 1 box(es) shown"}
+        c.refusedAtOnce      ? std::vector<std::string>{"failed with 0 box(es) shown", "returned"}
+        : c.boxOpenMeanwhile ? std::vector<std::string>{"returned", "other box closed",
+                                                        "failed with 1 box(es) shown"}
                              : std::vector<std::string>{"returned", "failed with 0 box(es) shown"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(platform.addresses, std::vector<std::string>{"https://example.test/"});
     EXPECT_EQ(ticks, 3) << "timers kept ticking";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, OpenFailureTest,
-    ::testing::Values(OpenCase{"RefusedAtOnce", true, false}, OpenCase{"ReportedLater", false, false},
-                      OpenCase{"ReportedWhileABoxIsOpen", false, true}),
-    [](const ::testing::TestParamInfo<OpenCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, OpenFailureTest,
+                         ::testing::Values(OpenCase{"RefusedAtOnce", true, false},
+                                           OpenCase{"ReportedLater", false, false},
+                                           OpenCase{"ReportedWhileABoxIsOpen", false, true}),
+                         [](const ::testing::TestParamInfo<OpenCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(UiTest, AQuitWhileALateFailureShowsItsBoxEndsTheRunAtOnce) {
     form->Show();

@@ -65,7 +65,8 @@ TEST(PicturePainting, ProportionalPictureScalesDownFromTheTopLeftWithNearestNeig
     media::Image picture;
     picture.width = 6;
     picture.height = 3;
-    for (int i = 0; i < 18; ++i) picture.pixels.push_back(0xFF000000u | static_cast<unsigned>(i * 10));
+    for (int i = 0; i < 18; ++i)
+        picture.pixels.push_back(0xFF000000u | static_cast<unsigned>(i * 10));
 
     platform::HeadlessPlatform platform;
     TApplication app(platform);

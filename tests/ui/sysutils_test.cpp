@@ -24,9 +24,15 @@ TEST(FormatNnSs, ShowsMinutesAndSecondsWithinTheHourWithFractionsCutOff) {
         double seconds;
         const char* text;
     } cases[] = {
-        {0, "00:00"},        {59, "00:59"},        {2 * 60 + 5, "02:05"},
-        {59 * 60 + 59, "59:59"}, {3600, "00:00"},  {3601, "00:01"},
-        {59.999, "00:59"},   {0.4, "00:00"},       {25 * 3600 + 61, "01:01"},
+        {0, "00:00"},
+        {59, "00:59"},
+        {2 * 60 + 5, "02:05"},
+        {59 * 60 + 59, "59:59"},
+        {3600, "00:00"},
+        {3601, "00:01"},
+        {59.999, "00:59"},
+        {0.4, "00:00"},
+        {25 * 3600 + 61, "01:01"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ui::FormatNnSs(c.seconds * kSecond), c.text) << c.seconds << " s";
