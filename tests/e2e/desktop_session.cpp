@@ -121,7 +121,6 @@ pid_t DesktopSession::StartGame(
     env = test_support::WithVariable(env, "SDL_AUDIODRIVER", "disk");
     env =
         test_support::WithVariable(env, "SDL_DISKAUDIOFILE", (dir_.path() / "audio.raw").string());
-    env = test_support::WithVariable(env, "TAVRA_EXIT_AFTER_FIRST_FRAME", std::nullopt);
     for (const auto& [name, value] : changes) env = test_support::WithVariable(env, name, value);
     // Spawn closes nothing it was not asked to, so a descriptor without close-on-exec is inherited.
     if (extraFd >= 0) fcntl(extraFd, F_SETFD, 0);
