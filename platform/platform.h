@@ -28,6 +28,16 @@ struct FrameView {
     int height = 0;
 };
 
+// A backend's own buffer for a window's frame, lent so the toolkit paints straight into it
+// instead of into a copy: pixels as in FrameView, `width` x `height` of the window's client
+// size. `fresh`: the buffer is not the one lent last time and holds nothing yet.
+struct FrameTarget {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    bool fresh = false;
+};
+
 // A window icon: 32-bit pixels 0xAARRGGBB, alpha 0 transparent, rows top to bottom.
 struct IconView {
     const std::uint32_t* pixels = nullptr;
@@ -104,6 +114,10 @@ public:
     // presented before (a backend may copy and show more). The backend copies what it needs
     // before returning.
     virtual void Present(WindowId window, FrameView frame, Rect changed) = 0;
+    // The buffer behind the window, when the backend can show it as it is; painted, it is
+    // presented with Present like any frame. Asked again before every paint: the buffer may
+    // move or be withdrawn. Nothing by default: the toolkit keeps a frame of its own.
+    virtual std::optional<FrameTarget> LendFrame(WindowId) { return std::nullopt; }
     virtual void SetCursor(WindowId window, Cursor cursor) = 0;
 
     // Waits for the next event, but not past deadlineMs on the monotonic clock (none: wait

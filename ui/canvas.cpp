@@ -7,24 +7,21 @@
 
 namespace ui {
 
-TCanvas::TCanvas(Bitmap32& target)
-    : target_(&target), clip_{0, 0, target.Width(), target.Height()} {}
-
 TCanvas TCanvas::Child(const TRect& bounds) const {
     TRect abs = bounds.Offset(originX_, originY_);
-    return TCanvas(*target_, abs.Left, abs.Top, abs.Intersect(clip_));
+    return TCanvas(pixels_, width_, abs.Left, abs.Top, abs.Intersect(clip_));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
     x += originX_;
     y += originY_;
-    if (clip_.Contains(x, y)) target_->Pixel(x, y) = c;
+    if (clip_.Contains(x, y)) Pixel(x, y) = c;
 }
 
 void TCanvas::FillRect(const TRect& r, TColor c) {
     TRect a = r.Offset(originX_, originY_).Intersect(clip_);
     for (int y = a.Top; y < a.Bottom; ++y)
-        for (int x = a.Left; x < a.Right; ++x) target_->Pixel(x, y) = c;
+        for (int x = a.Left; x < a.Right; ++x) Pixel(x, y) = c;
 }
 
 void TCanvas::HLine(int x1, int x2, int y, TColor c) {
@@ -66,10 +63,10 @@ void TCanvas::StretchDraw(const TRect& dest, const media::Image& picture) {
     for (int y = a.Top; y < a.Bottom; ++y) {
         const auto sy =
             static_cast<int>((y - abs.Top) * static_cast<long long>(picture.height) / dh);
-        TColor* out = &target_->Pixel(a.Left, y);
+        TColor* out = &Pixel(a.Left, y);
         if (sy == previous && isOpaque()) {
             // An enlarged picture repeats its rows: copy the one just drawn.
-            std::copy_n(out - target_->Width(), columns.size(), out);
+            std::copy_n(out - width_, columns.size(), out);
             continue;
         }
         previous = sy;
@@ -100,7 +97,7 @@ void TCanvas::BlendMask(int x, int y, const std::uint8_t* mask, int width, int h
             if (a == 0) continue;
             const int tx = x + mx + originX_, ty = y + my + originY_;
             if (!clip_.Contains(tx, ty)) continue;
-            TColor& d = target_->Pixel(tx, ty);
+            TColor& d = Pixel(tx, ty);
             const unsigned dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
             const unsigned r = (cr * a + dr * (255 - a) + 127) / 255;
             const unsigned g = (cg * a + dg * (255 - a) + 127) / 255;

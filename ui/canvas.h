@@ -1,6 +1,7 @@
 // A drawing surface over a 32-bit framebuffer, with an origin and a clip rectangle for children.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -22,6 +23,7 @@ public:
     TColor Pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
     TColor& Pixel(int x, int y) { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
     const std::uint32_t* Data() const { return pixels_.data(); }
+    std::uint32_t* Data() { return pixels_.data(); }
     bool operator==(const Bitmap32&) const = default;
 
 private:
@@ -31,14 +33,18 @@ private:
 
 class TCanvas {
 public:
-    explicit TCanvas(Bitmap32& target);
+    explicit TCanvas(Bitmap32& target) : TCanvas(target.Data(), target.Width(), target.Height()) {}
+    // Over pixels owned elsewhere: `height` rows of `width`, no padding.
+    TCanvas(TColor* pixels, int width, int height)
+        : pixels_(pixels), width_(width), clip_{0, 0, width, height} {}
 
     // A canvas for a child: coordinates relative to `bounds` (in this canvas's coordinates),
     // drawing clipped to them.
     TCanvas Child(const TRect& bounds) const;
     // The same canvas with drawing further limited to `r` (in this canvas's coordinates).
     TCanvas Clipped(const TRect& r) const {
-        return TCanvas(*target_, originX_, originY_, r.Offset(originX_, originY_).Intersect(clip_));
+        return TCanvas(pixels_, width_, originX_, originY_,
+                       r.Offset(originX_, originY_).Intersect(clip_));
     }
 
     void SetPixel(int x, int y, TColor c);
@@ -57,10 +63,14 @@ public:
     TRect ClipRect() const { return clip_.Offset(-originX_, -originY_); }
 
 private:
-    TCanvas(Bitmap32& target, int ox, int oy, TRect clip)
-        : target_(&target), originX_(ox), originY_(oy), clip_(clip) {}
+    TCanvas(TColor* pixels, int width, int ox, int oy, TRect clip)
+        : pixels_(pixels), width_(width), originX_(ox), originY_(oy), clip_(clip) {}
+    TColor& Pixel(int x, int y) const {
+        return pixels_[static_cast<std::ptrdiff_t>(y) * width_ + x];
+    }
 
-    Bitmap32* target_;
+    TColor* pixels_;
+    int width_;
     int originX_ = 0, originY_ = 0;
     TRect clip_;  // in target coordinates
 };

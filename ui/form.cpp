@@ -2,6 +2,7 @@
 #include "ui/form.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <utility>
 
@@ -79,19 +80,29 @@ void TCustomForm::PaintTo(Bitmap32& target) {
 
 void TCustomForm::Update() {
     if (closed_) return;
-    if (frame_.Width() != ClientWidth || frame_.Height() != ClientHeight) {
+    // Painting straight into the backend's buffer spares a second copy of the window.
+    std::optional<platform::FrameTarget> lent;
+    if (window_ != 0) lent = Application->Platform().LendFrame(window_);
+    if (lent && (lent->width != ClientWidth || lent->height != ClientHeight)) lent.reset();
+    if (lent) {
+        // A new buffer, or one taken up after painting into our own, holds nothing of ours.
+        if (lent->fresh || !paintedLent_) Invalidate();
+        frame_ = Bitmap32();
+        paintedLent_ = true;
+    } else if (paintedLent_ || frame_.Width() != ClientWidth || frame_.Height() != ClientHeight) {
         frame_ = Bitmap32(ClientWidth, ClientHeight);
+        paintedLent_ = false;
         Invalidate();
     }
+    std::uint32_t* const pixels = lent ? lent->pixels : frame_.Data();
     const std::vector<TRect> parts = std::exchange(dirty_, {});
     for (const TRect& part : parts) {
         const TRect area = part.Intersect({0, 0, ClientWidth, ClientHeight});
         if (area.Empty()) continue;
-        TCanvas canvas = TCanvas(frame_).Clipped(area);
+        TCanvas canvas = TCanvas(pixels, ClientWidth, ClientHeight).Clipped(area);
         Paint(canvas);
         if (window_ != 0)
-            Application->Platform().Present(window_,
-                                            {frame_.Data(), frame_.Width(), frame_.Height()},
+            Application->Platform().Present(window_, {pixels, ClientWidth, ClientHeight},
                                             {area.Left, area.Top, area.Width(), area.Height()});
     }
 }

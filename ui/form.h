@@ -46,6 +46,7 @@ public:
 
     // Repaints what changed into the framebuffer, and presents that part, if anything did.
     void Update();
+    // The form's own frame; empty while the backend lends its buffer instead.
     const Bitmap32& Frame() const { return frame_; }
     // Paints the whole form into `target` (resized to the client area), dirty or not.
     void PaintTo(Bitmap32& target);
@@ -69,7 +70,8 @@ private:
     static TShiftState ShiftOf(const platform::Event& e);
 
     platform::WindowId window_ = 0;
-    Bitmap32 frame_;
+    Bitmap32 frame_;  // empty while painting into a buffer the backend lends
+    bool paintedLent_ = false;
     static constexpr TRect kEverything{0, 0, 1 << 16,
                                        1 << 16};  // cut to the client area when painted
     std::vector<TRect> dirty_{kEverything};

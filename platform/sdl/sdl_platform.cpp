@@ -207,6 +207,7 @@ public:
         std::erase_if(byX11Id_, [window](const auto& entry) { return entry.second == window; });
         layoutWidth_.erase(window);
         kept_.erase(window);
+        lent_.erase(window);
         windows_.erase(found);
         if (window == mainWindow_) mainWindow_ = 0;
     }
@@ -248,7 +249,10 @@ public:
                      static_cast<std::ptrdiff_t>(top) * scale * surface->pitch +
                      left * scale * surface->format->BytesPerPixel;
         const Uint32 format = surface->format->format;
-        if (scale > 1 && (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
+        if (frame.pixels == surface->pixels) {
+            // Painted in place (LendFrame): the surface already holds the frame.
+        } else if (scale > 1 &&
+                   (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
             sdl::ScaleFrame(frame, {left, top, right - left, bottom - top}, scale,
                             static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
         } else if (scale > 1) {
@@ -272,6 +276,25 @@ public:
         const SDL_Rect area{left * scale, top * scale, (right - left) * scale,
                             (bottom - top) * scale};
         SDL_UpdateWindowSurfaceRects(target, &area, 1);
+    }
+
+    std::optional<FrameTarget> LendFrame(WindowId window) override {
+        // Only X11 keeps a surface's pixels for the next frame; the surface must hold layout
+        // pixels one for one, in the toolkit's own layout.
+        if (keepFrames_) return std::nullopt;
+        SDL_Window* target = Find(window);
+        if (!target) return std::nullopt;
+        const auto layout = layoutWidth_.find(window);
+        SDL_Surface* surface = SDL_GetWindowSurface(target);
+        if (!surface || layout == layoutWidth_.end() || surface->w != layout->second ||
+            SDL_MUSTLOCK(surface) || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
+            surface->pitch != surface->w * 4)
+            return std::nullopt;
+        SDL_Surface*& last = lent_[window];
+        const bool fresh = surface != last;
+        last = surface;
+        return FrameTarget{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                           fresh};
     }
 
     void SetCursor(WindowId, Cursor cursor) override {
@@ -530,6 +553,7 @@ private:
     // Only X11 keeps a window surface's pixels whatever happens to the window.
     bool keepFrames_ = std::string_view(SDL_GetCurrentVideoDriver()) != "x11";
     std::map<WindowId, KeptFrame> kept_;
+    std::map<WindowId, SDL_Surface*> lent_;  // the surface last lent to each window
     std::vector<std::uint32_t> scaled_;
     bool reportedNoSurface_ = false;
     WindowId nextId_ = 1;

@@ -1,5 +1,6 @@
 // Timers on virtual time, the modal message box's nested loop, and repainting only what changed.
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -187,4 +188,58 @@ TEST_F(DirtyRepaint, DistantChangesArePresentedApartAndTouchingOnesTogether) {
     EXPECT_EQ(platform.FindWindow(Main())->presents, before + 2);
     EXPECT_TRUE(Shown() == Whole());
     EXPECT_TRUE(form->DirtyRects().empty());
+}
+
+// A backend that lends its own buffer, as one whose window surface holds the frame does: the
+// form paints straight into it, and whatever the buffer, it must end up as a whole repaint.
+class LendingPlatform : public platform::HeadlessPlatform {
+public:
+    std::optional<platform::FrameTarget> LendFrame(platform::WindowId) override {
+        if (!lend) return std::nullopt;
+        const bool fresh = buffer != &buffers[which];
+        buffer = &buffers[which];
+        buffer->resize(200 * 120);
+        return platform::FrameTarget{buffer->data(), 200, 120, fresh};
+    }
+    bool lend = true;
+    int which = 0;
+    std::vector<std::uint32_t> buffers[2];
+    std::vector<std::uint32_t>* buffer = nullptr;
+};
+
+TEST(LentFrame, TheFormPaintsIntoTheLentBufferWhicheverItIs) {
+    LendingPlatform platform;
+    ui::TApplication app(platform);
+    auto* form = app.CreateForm<ui_test::TestForm>();
+    auto* box = ui::Create<ui::TPanel>(form);
+    box->SetParent(form);
+    box->SetBounds(10, 10, 30, 30);
+    box->Color = ui::RGB(200, 0, 0);
+    const auto whole = [&] {
+        ui::Bitmap32 full;
+        form->PaintTo(full);
+        return std::vector<std::uint32_t>(full.Data(), full.Data() + full.Width() * full.Height());
+    };
+    form->Show();
+    app.ProcessMessages();
+    EXPECT_EQ(form->Frame().Width(), 0);  // no copy of its own beside the lent one
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a control moved", [&] { box->Left = 100; }},
+        {"another buffer lent", [&] { platform.which = 1; }},
+        {"lending withdrawn", [&] { platform.lend = false, box->Top = 60; }},
+        {"lent again", [&] { platform.lend = true, box->Left = 5; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        box->Invalidate();  // only the box is marked: Update must see what else is stale
+        app.ProcessMessages();
+        ASSERT_EQ(platform.FindWindow(form->Window())->frame, whole());
+        if (platform.lend)
+            ASSERT_EQ(*platform.buffer, whole());
+        else
+            ASSERT_EQ(
+                std::vector<std::uint32_t>(form->Frame().Data(), form->Frame().Data() + 200 * 120),
+                whole());
+    }
 }
