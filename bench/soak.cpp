@@ -271,7 +271,7 @@ private:
 
     void PushBoxEvent(platform::WindowId box) {
         const auto* window = platform_->FindWindow(box);
-        const int w = window->spec.width, h = window->spec.height;
+        const int w = window->request.width, h = window->request.height;
         switch (Roll(6)) {
             case 0: platform_->PushKey(box, ui::VK_RETURN); break;
             case 1: platform_->PushKey(box, Chance(50) ? ui::VK_ESCAPE : ui::VK_SPACE); break;

@@ -55,7 +55,7 @@ enum class WindowRole {
     Dialog,  // a message box: modal, centred over its owner, above it
 };
 
-struct WindowSpec {
+struct WindowRequest {
     WindowRole role = WindowRole::Main;
     std::string title;
     int width = 0;  // client size in layout pixels; the window is never resizable
@@ -108,7 +108,7 @@ public:
     virtual ~Platform() = default;
 
     // Creates and shows a window. Returns 0 when the window cannot be created.
-    virtual WindowId OpenWindow(const WindowSpec& spec) = 0;
+    virtual WindowId OpenWindow(const WindowRequest& request) = 0;
     virtual void DestroyWindow(WindowId window) = 0;
     // Shows a frame of the window's client size; only `changed` differs from the frame
     // presented before (a backend may copy and show more). The backend copies what it needs

@@ -27,12 +27,12 @@ void TCustomForm::Close() {
 void TCustomForm::Show() {
     Visible = true;
     if (window_ == 0 && !closed_) {
-        platform::WindowSpec spec;
-        spec.title = Caption.get();
-        spec.width = ClientWidth;
-        spec.height = ClientHeight;
-        spec.icon = {Icon.pixels.data(), Icon.width, Icon.height};
-        window_ = Application->Platform().OpenWindow(spec);
+        platform::WindowRequest request;
+        request.title = Caption.get();
+        request.width = ClientWidth;
+        request.height = ClientHeight;
+        request.icon = {Icon.pixels.data(), Icon.width, Icon.height};
+        window_ = Application->Platform().OpenWindow(request);
         if (window_ == 0) {
             // Without its window the form could never be used nor closed: give up loudly.
             Application->Fail("cannot create the window \"" + Caption.get() + "\"");

@@ -33,15 +33,15 @@ MessageDialog::MessageDialog(platform::Platform& platform, const std::string& ca
     ok_ = Bounds((width_ - kButtonW) / 2, buttonTop, kButtonW, kButtonH);
     height_ = buttonTop + kButtonH + kMargin - 2;
 
-    platform::WindowSpec spec;
-    spec.title = caption;
-    spec.width = width_;
-    spec.height = height_;
-    spec.role = platform::WindowRole::Dialog;
-    spec.owner = owner;
-    spec.dialogText = text;
-    spec.dialogErrorIcon = errorIcon;
-    window_ = platform_.OpenWindow(spec);
+    platform::WindowRequest request;
+    request.title = caption;
+    request.width = width_;
+    request.height = height_;
+    request.role = platform::WindowRole::Dialog;
+    request.owner = owner;
+    request.dialogText = text;
+    request.dialogErrorIcon = errorIcon;
+    window_ = platform_.OpenWindow(request);
     Update();
 }
 

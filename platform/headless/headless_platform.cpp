@@ -50,30 +50,31 @@ const HeadlessPlatform::Window* HeadlessPlatform::FindWindow(WindowId id) const 
 
 WindowId HeadlessPlatform::MainWindow() const {
     for (const auto& [id, window] : windows_)
-        if (window.spec.role == WindowRole::Main) return id;
+        if (window.request.role == WindowRole::Main) return id;
     return 0;
 }
 
 WindowId HeadlessPlatform::OpenDialog() const {
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
-        if (it->second.open && it->second.spec.role == WindowRole::Dialog) return it->first;
+        if (it->second.open && it->second.request.role == WindowRole::Dialog) return it->first;
     return 0;
 }
 
 std::uint32_t HeadlessPlatform::PixelAt(WindowId window, int x, int y) const {
     const Window* w = FindWindow(window);
-    if (w == nullptr || w->frame.empty() || x < 0 || y < 0 || x >= w->spec.width ||
-        y >= w->spec.height)
+    if (w == nullptr || w->frame.empty() || x < 0 || y < 0 || x >= w->request.width ||
+        y >= w->request.height)
         return 0xFFFFFFFFu;
-    return w->frame[static_cast<std::size_t>(y * w->spec.width + x)];
+    return w->frame[static_cast<std::size_t>(y * w->request.width + x)];
 }
 
-WindowId HeadlessPlatform::OpenWindow(const WindowSpec& spec) {
-    if (refuseRole == spec.role) return 0;
+WindowId HeadlessPlatform::OpenWindow(const WindowRequest& request) {
+    if (refuseRole == request.role) return 0;
     const WindowId id = nextWindow_++;
-    windows_[id] = Window{spec, {}, {}, 0, true, Cursor::Arrow};
-    if (spec.role == WindowRole::Dialog)
-        dialogs.push_back({id, spec.title, spec.dialogText, spec.dialogErrorIcon, monotonicMs_});
+    windows_[id] = Window{request, {}, {}, 0, true, Cursor::Arrow};
+    if (request.role == WindowRole::Dialog)
+        dialogs.push_back(
+            {id, request.title, request.dialogText, request.dialogErrorIcon, monotonicMs_});
     return id;
 }
 

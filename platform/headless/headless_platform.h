@@ -19,7 +19,7 @@ namespace platform {
 class HeadlessPlatform : public Platform {
 public:
     struct Window {
-        WindowSpec spec;
+        WindowRequest request;
         std::vector<std::uint32_t> frame;  // the last presented frame
         Rect lastChanged;                  // the changed rectangle of the last present
         int presents = 0;
@@ -78,7 +78,7 @@ public:
     std::uint32_t PixelAt(WindowId window, int x, int y) const;
 
     // --- the interface ---------------------------------------------------------------------
-    WindowId OpenWindow(const WindowSpec& spec) override;
+    WindowId OpenWindow(const WindowRequest& request) override;
     void DestroyWindow(WindowId window) override;
     void Present(WindowId window, FrameView frame, Rect changed) override;
     void SetCursor(WindowId window, Cursor cursor) override;

@@ -151,40 +151,40 @@ public:
         windows_.clear();
     }
 
-    WindowId OpenWindow(const WindowSpec& spec) override {
-        const bool dialog = spec.role == WindowRole::Dialog;
+    WindowId OpenWindow(const WindowRequest& request) override {
+        const bool dialog = request.role == WindowRole::Dialog;
         // A normal window, so that taskbars and Alt-Tab list it; on Wayland the compositor's
         // output scale reaches the window surface instead of a blurred enlargement.
         const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         int x = SDL_WINDOWPOS_CENTERED;
         int y = SDL_WINDOWPOS_CENTERED;
-        SDL_Window* owner = dialog ? Find(spec.owner) : nullptr;
+        SDL_Window* owner = dialog ? Find(request.owner) : nullptr;
         const int scale = scale_.value_or(1);
         if (owner) {
             int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
             SDL_GetWindowPosition(owner, &ownerX, &ownerY);
             SDL_GetWindowSize(owner, &ownerWidth, &ownerHeight);
-            x = ownerX + (ownerWidth - spec.width * scale) / 2;
-            y = ownerY + (ownerHeight - spec.height * scale) / 2;
+            x = ownerX + (ownerWidth - request.width * scale) / 2;
+            y = ownerY + (ownerHeight - request.height * scale) / 2;
         }
-        WindowHandle window(SDL_CreateWindow(spec.title.c_str(), x, y, spec.width * scale,
-                                             spec.height * scale, flags));
+        WindowHandle window(SDL_CreateWindow(request.title.c_str(), x, y, request.width * scale,
+                                             request.height * scale, flags));
         if (!window) return 0;
         if (!scale_) {
             // The first window tells which desktop this is; every window after it has its scale.
-            scale_ = DesktopScale(window.get(), spec);
+            scale_ = DesktopScale(window.get(), request);
             if (*scale_ > 1) {
-                SDL_SetWindowSize(window.get(), spec.width * *scale_, spec.height * *scale_);
+                SDL_SetWindowSize(window.get(), request.width * *scale_, request.height * *scale_);
                 SDL_SetWindowPosition(window.get(), x, y);
             }
         }
         sdl::ForbidMaximise(window.get());
 
-        if (spec.icon.pixels && spec.icon.width > 0 && spec.icon.height > 0) {
+        if (request.icon.pixels && request.icon.width > 0 && request.icon.height > 0) {
             // SDL copies the icon, so pointing at the caller's pixels is enough.
             std::unique_ptr<SDL_Surface, SurfaceFree> icon(SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<std::uint32_t*>(spec.icon.pixels), spec.icon.width, spec.icon.height, 32,
-                spec.icon.width * 4, SDL_PIXELFORMAT_ARGB8888));
+                const_cast<std::uint32_t*>(request.icon.pixels), request.icon.width,
+                request.icon.height, 32, request.icon.width * 4, SDL_PIXELFORMAT_ARGB8888));
             if (icon) SDL_SetWindowIcon(window.get(), icon.get());
         }
         if (owner) SDL_SetWindowModalFor(window.get(), owner);
@@ -194,7 +194,7 @@ public:
         const WindowId id = nextId_++;
         bySdlId_[SDL_GetWindowID(window.get())] = id;
         if (const unsigned long xid = sdl::X11Window(window.get())) byX11Id_[xid] = id;
-        layoutWidth_[id] = spec.width;
+        layoutWidth_[id] = request.width;
         windows_[id] = std::move(window);
         if (!dialog) mainWindow_ = id;
         return id;
@@ -374,7 +374,7 @@ public:
 private:
     // 1 on Wayland, where the compositor's output scale reaches the surface by itself; on X11 the
     // desktop's own setting: GDK_SCALE, else Xft.dpi, as large as fits the screen.
-    static int DesktopScale(SDL_Window* window, const WindowSpec& spec) {
+    static int DesktopScale(SDL_Window* window, const WindowRequest& request) {
         if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") return 1;
         sdl::ScaleSettings settings;
         const char* gdk = std::getenv("GDK_SCALE");
@@ -384,7 +384,7 @@ private:
         if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &usable) !=
             0)
             usable = {};
-        return sdl::ChooseScale(settings, spec.width, spec.height, usable.w, usable.h);
+        return sdl::ChooseScale(settings, request.width, request.height, usable.w, usable.h);
     }
 
     struct KeptFrame {

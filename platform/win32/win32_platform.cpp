@@ -131,30 +131,30 @@ public:
         if (convertedThread_) ConvertFiberToThread();
     }
 
-    WindowId OpenWindow(const WindowSpec& spec) override {
+    WindowId OpenWindow(const WindowRequest& request) override {
         auto win = std::make_unique<Win>();
         win->platform = this;
         win->id = nextId_;
-        win->role = spec.role;
-        win->width = std::max(spec.width, 1);
-        win->height = std::max(spec.height, 1);
+        win->role = request.role;
+        win->width = std::max(request.width, 1);
+        win->height = std::max(request.height, 1);
         win->frame.assign(static_cast<std::size_t>(win->width) * win->height, 0);
         win->cursor = LoadCursorW(nullptr, IDC_ARROW);
         HWND owner = nullptr;
-        if (spec.role == WindowRole::Main) {
+        if (request.role == WindowRole::Main) {
             // A narrow caption without buttons, never resized, still named in the taskbar.
             win->style = WS_OVERLAPPED | WS_CAPTION;
             win->exStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
         } else {
             win->style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
             win->exStyle = WS_EX_DLGMODALFRAME;
-            if (const Win* ownerWin = Find(spec.owner)) owner = ownerWin->hwnd;
+            if (const Win* ownerWin = Find(request.owner)) owner = ownerWin->hwnd;
         }
         const SIZE outer = OuterSize(win->width, win->height, win->style, win->exStyle);
         const POINT at = Placement(owner, outer);
         HWND hwnd = CreateWindowExW(win->exStyle,
-                                    spec.role == WindowRole::Main ? kWindowClass : kDialogClass,
-                                    Wide(spec.title).c_str(), win->style, at.x, at.y, outer.cx,
+                                    request.role == WindowRole::Main ? kWindowClass : kDialogClass,
+                                    Wide(request.title).c_str(), win->style, at.x, at.y, outer.cx,
                                     outer.cy, owner, nullptr, instance_, win.get());
         if (!hwnd) return 0;
         // Only now is the monitor known; a window on a monitor of 200 % or more grows by N.

@@ -96,10 +96,10 @@ TEST_F(LayoutTest, TheWindowAndItsCaptionsAreAsDesigned) {
     Start();
     const auto* window = platform.FindWindow(Main());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->spec.title, "Tavra");
-    EXPECT_EQ(window->spec.width, 761);
-    EXPECT_EQ(window->spec.height, 562);
-    EXPECT_EQ(window->spec.role, platform::WindowRole::Main);
+    EXPECT_EQ(window->request.title, "Tavra");
+    EXPECT_EQ(window->request.width, 761);
+    EXPECT_EQ(window->request.height, 562);
+    EXPECT_EQ(window->request.role, platform::WindowRole::Main);
 
     EXPECT_EQ(form->NewGameBtn->Caption, "New Game");
     EXPECT_EQ(form->SpeedButton1->Caption, "Close");

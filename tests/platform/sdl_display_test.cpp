@@ -80,9 +80,9 @@ protected:
 TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
     const std::vector<std::uint32_t> icon(16 * 16, 0xFF204080u);
     const std::string title = "tavra-test-main-" + std::to_string(getpid());
-    platform::WindowSpec spec = test_support::Spec(title, 761, 562);
-    spec.icon = {icon.data(), 16, 16};
-    const platform::WindowId main = platform_->OpenWindow(spec);
+    platform::WindowRequest request = test_support::Request(title, 761, 562);
+    request.icon = {icon.data(), 16, 16};
+    const platform::WindowId main = platform_->OpenWindow(request);
     ASSERT_NE(main, 0);
     std::vector<std::uint32_t> frame(761 * 562, 0x00336699u);
     frame[20 * 761 + 10] = 0x00FF8000u;  // a marker that a swapped channel or offset would move
@@ -114,10 +114,10 @@ TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
     EXPECT_NE(properties.find("program specified maximum size: 761 by 562"), std::string::npos);
 
     const std::string dialogTitle = "tavra-test-dialog-" + std::to_string(getpid());
-    platform::WindowSpec dialogSpec = test_support::Spec(dialogTitle, 300, 120);
-    dialogSpec.role = platform::WindowRole::Dialog;
-    dialogSpec.owner = main;
-    const platform::WindowId dialog = platform_->OpenWindow(dialogSpec);
+    platform::WindowRequest dialogRequest = test_support::Request(dialogTitle, 300, 120);
+    dialogRequest.role = platform::WindowRole::Dialog;
+    dialogRequest.owner = main;
+    const platform::WindowId dialog = platform_->OpenWindow(dialogRequest);
     ASSERT_NE(dialog, 0);
     const std::vector<std::uint32_t> dialogFrame(300 * 120, 0x00F0F0F0u);
     Show(dialog, dialogFrame, 300, 120);
@@ -133,7 +133,7 @@ TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
 
 TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
     const std::string title = "tavra-test-input-" + std::to_string(getpid());
-    const platform::WindowId main = platform_->OpenWindow(test_support::Spec(title, 761, 562));
+    const platform::WindowId main = platform_->OpenWindow(test_support::Request(title, 761, 562));
     ASSERT_NE(main, 0);
     const std::vector<std::uint32_t> frame(761 * 562, 0);
     Show(main, frame, 761, 562);

@@ -47,14 +47,14 @@ protected:
 
 TEST_F(DummyVideoTest, CreatesAndPresentsWindows) {
     const std::vector<std::uint32_t> icon(16 * 16, 0xFF204080u);
-    platform::WindowSpec spec = test_support::Spec("Tavra", 761, 562);
-    spec.icon = {icon.data(), 16, 16};
-    const platform::WindowId main = platform_->OpenWindow(spec);
+    platform::WindowRequest request = test_support::Request("Tavra", 761, 562);
+    request.icon = {icon.data(), 16, 16};
+    const platform::WindowId main = platform_->OpenWindow(request);
     ASSERT_NE(main, 0);
-    platform::WindowSpec dialogSpec = test_support::Spec("Message", 300, 120);
-    dialogSpec.role = platform::WindowRole::Dialog;
-    dialogSpec.owner = main;
-    const platform::WindowId dialog = platform_->OpenWindow(dialogSpec);
+    platform::WindowRequest dialogRequest = test_support::Request("Message", 300, 120);
+    dialogRequest.role = platform::WindowRole::Dialog;
+    dialogRequest.owner = main;
+    const platform::WindowId dialog = platform_->OpenWindow(dialogRequest);
     ASSERT_NE(dialog, 0);
     EXPECT_NE(dialog, main);
 

@@ -1,4 +1,4 @@
-// Helpers of the platform tests: the shared test tools, and a window spec in one line.
+// Helpers of the platform tests: the shared test tools, and a window request in one line.
 #pragma once
 
 #include <string>
@@ -9,12 +9,12 @@
 
 namespace test_support {
 
-inline platform::WindowSpec Spec(const std::string& title, int width, int height) {
-    platform::WindowSpec spec;
-    spec.title = title;
-    spec.width = width;
-    spec.height = height;
-    return spec;
+inline platform::WindowRequest Request(const std::string& title, int width, int height) {
+    platform::WindowRequest request;
+    request.title = title;
+    request.width = width;
+    request.height = height;
+    return request;
 }
 
 }  // namespace test_support

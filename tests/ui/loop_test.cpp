@@ -103,7 +103,7 @@ TEST_F(UiTest, MessageBoxClosesOnAClickOnOkButNotElsewhere) {
         const auto* window = platform.FindWindow(box);
         ASSERT_NE(window, nullptr);
         // The OK button sits centred at the bottom; find it from the painted frame.
-        const int w = window->spec.width, h = window->spec.height;
+        const int w = window->request.width, h = window->request.height;
         platform.PushClick(box, 3, 3);  // not the button
         platform.PushCall([&, box] { EXPECT_TRUE(platform.FindWindow(box)->open); });
         platform.PushClick(box, w / 2, h - 20);

@@ -49,11 +49,11 @@ TEST_F(Win32ServicesTest, SoundsArePlayedByNameFromTheProgramsOwnModule) {
 }
 
 TEST_F(Win32ServicesTest, TheShellOpensTheAddressAndOnlyResultsAbove32Succeed) {
-    platform::WindowSpec spec;
-    spec.title = "Tavra";
-    spec.width = 120;
-    spec.height = 90;
-    ASSERT_NE(platform->OpenWindow(spec), 0);
+    platform::WindowRequest request;
+    request.title = "Tavra";
+    request.width = 120;
+    request.height = 90;
+    ASSERT_NE(platform->OpenWindow(request), 0);
     HWND main = FindWindowW(L"TavraWindow", L"Tavra");
     ASSERT_NE(main, nullptr);
     struct Case {

@@ -95,13 +95,13 @@ protected:
 
     WindowId Open(const std::string& title, int width, int height,
                   WindowRole role = WindowRole::Main, WindowId owner = 0) {
-        platform::WindowSpec spec;
-        spec.role = role;
-        spec.title = title;
-        spec.width = width;
-        spec.height = height;
-        spec.owner = owner;
-        return platform->OpenWindow(spec);
+        platform::WindowRequest request;
+        request.role = role;
+        request.title = title;
+        request.width = width;
+        request.height = height;
+        request.owner = owner;
+        return platform->OpenWindow(request);
     }
     static HWND Find(const wchar_t* title) {
         HWND found = FindWindowW(kClass, title);
