@@ -188,7 +188,15 @@ public:
             if (icon) SDL_SetWindowIcon(window.get(), icon.get());
         }
         if (owner) SDL_SetWindowModalFor(window.get(), owner);
-        SDL_ShowWindow(window.get());
+        // The main window may wait longer: nothing shows yet, while a box keeps the main window
+        // waiting.
+        const auto bound = std::chrono::milliseconds(dialog ? 1000 : 5000);
+        switch (sdl::MapWindow(window.get(), bound)) {
+            case sdl::MapResult::NotX11: SDL_ShowWindow(window.get()); break;
+            // Already mapped, SDL marks it shown at once and, with no window manager, focuses it.
+            case sdl::MapResult::Mapped: SDL_ShowWindow(window.get()); break;
+            case sdl::MapResult::Pending: break;
+        }
         if (dialog) SDL_RaiseWindow(window.get());
 
         const WindowId id = nextId_++;

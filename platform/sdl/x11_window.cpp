@@ -1,5 +1,7 @@
-// Motif hints and the resource database of the X server that an SDL window lives on.
+// Motif hints, the resource database and the mapping of the X11 window under an SDL window.
 #include "platform/sdl/x11_window.h"
+
+#include <poll.h>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -44,6 +46,32 @@ std::optional<double> X11XftDpi(SDL_Window* window) {
     const char* resources = XResourceManagerString(info->info.x11.display);
     if (!resources) return std::nullopt;
     return XftDpi(resources);
+}
+
+MapResult MapWindow(SDL_Window* window, std::chrono::milliseconds bound) {
+    const auto info = X11Info(window);
+    if (!info) return MapResult::NotX11;
+    Display* display = info->info.x11.display;
+    const ::Window xwindow = info->info.x11.window;
+    constexpr auto kRepeat = std::chrono::milliseconds(500);
+    const auto start = std::chrono::steady_clock::now();
+    auto nextRequest = start;
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextRequest) {
+            XMapRaised(display, xwindow);
+            nextRequest = now + kRepeat;
+        }
+        // A round trip: the map state is the server's own, and the MapNotify stays queued for
+        // SDL.
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, xwindow, &attributes)) return MapResult::Pending;
+        if (attributes.map_state != IsUnmapped) return MapResult::Mapped;
+        if (now - start >= bound) return MapResult::Pending;
+        // Events arriving end the pause early; the map is among them.
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 5);
+    }
 }
 
 }  // namespace platform::sdl

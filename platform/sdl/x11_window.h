@@ -1,6 +1,8 @@
-// What SDL leaves out of an X11 main window: Motif function hints, and the desktop's Xft.dpi.
+// What SDL leaves out of an X11 main window: Motif function hints, the desktop's Xft.dpi, and a
+// show that cannot hang.
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 struct SDL_Window;
@@ -13,5 +15,13 @@ void ForbidMaximise(SDL_Window* window);
 
 // Xft.dpi from the X server's resource database (what xrdb loaded for the session), if set.
 std::optional<double> X11XftDpi(SDL_Window* window);
+
+enum class MapResult { NotX11, Mapped, Pending };
+
+// Asks for the window to be shown and waits up to `bound` until it is. SDL_ShowWindow waits for
+// the map with no bound, and a window manager that drops the request (openbox does while it
+// starts) would hang the game before its first frame; here the request is repeated every half
+// second instead. Pending: SDL marks the window shown when the map comes, later.
+MapResult MapWindow(SDL_Window* window, std::chrono::milliseconds bound);
 
 }  // namespace platform::sdl

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "support/eventually.h"
 
@@ -131,6 +132,22 @@ pid_t DesktopSession::StartGame(
 
 std::string DesktopSession::GameErrors() const {
     return test_support::ReadFile(dir_.path() / "game-stderr.txt");
+}
+
+std::string DesktopSession::GameReport() const {
+    std::string report = "stderr: \"" + GameErrors() + "\"\n";
+    const std::string proc = "/proc/" + std::to_string(game_);
+    if (game_ <= 0 || !std::filesystem::exists(proc)) {
+        report += "the game is not running\n";
+    } else {
+        report += "the game runs, its main thread waiting in " +
+                  test_support::ReadFile(proc + "/wchan") + "\n";
+    }
+    std::istringstream tree(Tool({"xwininfo", "-root", "-tree"}).out);
+    for (std::string line; std::getline(tree, line);)
+        if (line.find("\"Tavra\"") != std::string::npos) report += "window" + line + "\n";
+    report += "resources: " + Tool({"xrdb", "-query"}).out;
+    return report;
 }
 
 std::vector<Window> DesktopSession::Windows(const std::string& title) const {

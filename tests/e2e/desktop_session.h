@@ -49,6 +49,9 @@ public:
         int extraFd = -1);
     pid_t game() const { return game_; }
     std::string GameErrors() const;
+    // For a game whose window never came as expected: its stderr, whether it still runs and where
+    // it waits, its windows on the server and the server's resources.
+    std::string GameReport() const;
     void EndGame() { test_support::End(game_); }
     // The game's exit status once it has ended by itself within `seconds`.
     std::optional<int> AwaitGameExit(int seconds) {

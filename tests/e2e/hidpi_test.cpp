@@ -31,7 +31,7 @@ TEST(HiDpi, At192DpiTheWindowIsDoubledInWholePixelsAndPressedWhereItShows) {
     std::vector<Window> windows;
     ASSERT_TRUE(test_support::Eventually([&] {
         return !(windows = session.Windows("Tavra")).empty();
-    })) << session.GameErrors();
+    })) << session.GameReport();
     EXPECT_EQ(windows[0].width, kClientWidth);
     EXPECT_EQ(windows[0].height, kClientHeight);
     std::optional<Placement> single;
@@ -44,7 +44,7 @@ TEST(HiDpi, At192DpiTheWindowIsDoubledInWholePixelsAndPressedWhereItShows) {
     ASSERT_TRUE(test_support::Eventually([&] {
         windows = session.Windows("Tavra");
         return !windows.empty() && windows[0].width != kClientWidth;
-    })) << session.GameErrors();
+    })) << session.GameReport();
     const Window& main = windows[0];
     EXPECT_EQ(main.width, 2 * kClientWidth);
     EXPECT_EQ(main.height, 2 * kClientHeight);

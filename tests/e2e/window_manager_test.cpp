@@ -51,7 +51,7 @@ protected:
         std::vector<Window> windows;
         ASSERT_TRUE(test_support::Eventually([&] {
             return !(windows = session_.Windows("Tavra")).empty();
-        })) << session_.GameErrors();
+        })) << session_.GameReport();
         main_ = windows[0];
         ASSERT_TRUE(test_support::Eventually([&] {
             return session_.Locate(session_.Capture(), 1).has_value();
