@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libjpeg62-turbo-dev libfreetype-dev libgtest-dev
   fonts-wine                                  # the embedded Tahoma-compatible font
+  fonttools                                   # pyftsubset: keeps the characters the game shows
   libdecor-0-plugin-1-cairo                   # title bars on Wayland compositors such as weston
   xvfb xdotool imagemagick x11-utils          # end-to-end tests in a virtual X server
   x11-xserver-utils                           # xrdb: a HiDPI desktop's Xft.dpi in those tests

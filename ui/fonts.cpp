@@ -29,8 +29,6 @@ public:
 
     FontEngine() {
         if (FT_Init_FreeType(&library_) != 0) Fail("FreeType could not start");
-        regular_ = Load("Tahoma");
-        bold_ = Load("TahomaBold");
     }
     ~FontEngine() {
         if (regular_) FT_Done_Face(regular_);
@@ -102,8 +100,10 @@ private:
         return face;
     }
 
+    // Each face is opened when first used: the main window shows only bold text.
     FT_Face Face(const TFont& font) {
-        FT_Face face = font.Bold ? bold_ : regular_;
+        FT_Face& face = font.Bold ? bold_ : regular_;
+        if (!face) face = Load(font.Bold ? "TahomaBold" : "Tahoma");
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, font.Height)));
         return face;
     }

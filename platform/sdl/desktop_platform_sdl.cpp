@@ -1,6 +1,8 @@
 // On Linux the desktop backend is the SDL one.
 #include "platform/desktop_platform.h"
 
+#include <malloc.h>
+
 #include "platform/sdl/sdl_platform.h"
 
 namespace platform {
@@ -9,7 +11,14 @@ struct DesktopStartup::Changes {
     SdlStartupEnvironment environment;
 };
 
-DesktopStartup::DesktopStartup() : changes_(std::make_unique<Changes>()) {}
+DesktopStartup::DesktopStartup() : changes_(std::make_unique<Changes>()) {
+#ifdef M_ARENA_MAX
+    // One malloc arena for every thread: the few threads allocate little and rarely, and a second
+    // arena would keep its own pages (about 130 KiB at the first frame) for the pictures that the
+    // start-up thread decodes. Set before any thread starts, for the whole run.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
 DesktopStartup::~DesktopStartup() = default;
 
 std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error) {
