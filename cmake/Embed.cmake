@@ -1,14 +1,17 @@
 # Embeds files in a target's object code and lists them in a lookup table, the way the
 # resources of an executable are found by type and name.
 #
-#   tavra_embed(<target> <function> <header-namespace>
+#   tavra_embed(<target> <function> <header-namespace> [COLD_TYPES <type>...]
 #               RESOURCES <type> <name> <file> [<type> <name> <file> ...])
 #
 # adds to <target> a generated source that defines
 #   std::span<const ui::Resource> <namespace>::<function>()
-# listing each file's bytes under its type and name.
+# listing each file's bytes under its type and name. On ELF systems the files of the COLD_TYPES,
+# read only later in a run, are gathered in a section of their own, apart from what start-up
+# reads: the kernel maps a file's pages in blocks around each one read, and would otherwise
+# bring them in with their neighbours.
 function(tavra_embed target function namespace)
-  cmake_parse_arguments(ARG "" "" "RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "RESOURCES;COLD_TYPES" ${ARGN})
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/embed_${function}")
   file(MAKE_DIRECTORY "${dir}")
   set(asm "")
@@ -32,7 +35,11 @@ function(tavra_embed target function namespace)
     list(GET ARG_RESOURCES ${i1} name)
     list(GET ARG_RESOURCES ${i2} path)
     string(MAKE_C_IDENTIFIER "${function}_${type}_${name}" sym)
-    string(APPEND asm "    .section ${section_prefix}${sym}${section_flags}\n    .balign 16\n    .global ${sym}_begin\n    .global ${sym}_end\n${sym}_begin:\n    .incbin \"${path}\"\n${sym}_end:\n    .byte 0\n")
+    set(section "${section_prefix}${sym}")
+    if(NOT WIN32 AND type IN_LIST ARG_COLD_TYPES)
+      set(section "tavra_cold")
+    endif()
+    string(APPEND asm "    .section ${section}${section_flags}\n    .balign 16\n    .global ${sym}_begin\n    .global ${sym}_end\n${sym}_begin:\n    .incbin \"${path}\"\n${sym}_end:\n    .byte 0\n")
     # The assembler names are given exactly, since 32-bit Windows would otherwise expect a
     # leading underscore on C names.
     string(APPEND decls "extern const unsigned char ${sym}_begin[] __asm__(\"${sym}_begin\");\nextern const unsigned char ${sym}_end[] __asm__(\"${sym}_end\");\n")
