@@ -146,6 +146,9 @@ std::string DesktopSession::GameReport() const {
     std::istringstream tree(Tool({"xwininfo", "-root", "-tree"}).out);
     for (std::string line; std::getline(tree, line);)
         if (line.find("\"Tavra\"") != std::string::npos) report += "window" + line + "\n";
+    const std::string root = Tool({"xwininfo", "-root"}).out;
+    const auto size = root.find("-geometry");
+    if (size != std::string::npos) report += "screen" + root.substr(size + 9);
     report += "resources: " + Tool({"xrdb", "-query"}).out;
     return report;
 }
