@@ -98,7 +98,7 @@ Rgb BlockShade(Rgb base, double u, double v) {
 
 media::Image Swatch(Rgb base) {
     constexpr int kSub = 4;  // supersampling per axis, for clean diagonals
-    media::Image image{kPictureSize, kPictureSize, {}};
+    media::Image image{kPictureSize, kPictureSize, {}, {}};
     image.pixels.reserve(kPictureSize * kPictureSize);
     for (int y = 0; y < kPictureSize; ++y) {
         for (int x = 0; x < kPictureSize; ++x) {
@@ -179,7 +179,7 @@ media::Image Background() {
     const auto [lo, hi] = std::minmax_element(field.begin(), field.end());
     const double low = *lo, range = *hi - *lo;
     const Rgb deep{0.04, 0.12, 0.38}, mid{0.16, 0.40, 0.76}, sky{0.66, 0.84, 0.97};
-    media::Image image{kPictureSize, kPictureSize, {}};
+    media::Image image{kPictureSize, kPictureSize, {}, {}};
     for (double f : field) {
         const double t = (f - low) / range;
         const Rgb c = t < 0.5 ? Mix(deep, mid, Smoothstep(0.0, 0.5, t))

@@ -117,20 +117,18 @@ bool Decode(std::span<const std::uint8_t> bytes, Image& image, std::vector<JSAMP
         return false;
     }
     jpeg_start_decompress(&cinfo);
-    const std::size_t channels = static_cast<std::size_t>(cinfo.output_components);
-    row.resize(w * channels);
     image.width = static_cast<int>(w);
     image.height = static_cast<int>(h);
-    image.pixels.resize(w * h);
+    // Kept packed: a quarter smaller than 32-bit pixels, and colour rows need no conversion.
+    image.rgb.resize(w * h * 3);
+    if (grey) row.resize(w);
     while (cinfo.output_scanline < cinfo.output_height) {
-        const std::size_t y = cinfo.output_scanline;
-        JSAMPROW rows[1] = {row.data()};
+        std::uint8_t* out = image.rgb.data() + cinfo.output_scanline * w * 3;
+        JSAMPROW rows[1] = {grey ? row.data() : out};
         jpeg_read_scanlines(&cinfo, rows, 1);
-        std::uint32_t* out = image.pixels.data() + y * w;
-        for (std::size_t x = 0; x < w; ++x) {
-            const JSAMPLE* p = row.data() + x * channels;
-            out[x] = grey ? Argb(0xFF, p[0], p[0], p[0]) : Argb(0xFF, p[0], p[1], p[2]);
-        }
+        if (grey)
+            for (std::size_t x = 0; x < w; ++x)
+                out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = row[x];
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

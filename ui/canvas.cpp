@@ -56,8 +56,9 @@ void TCanvas::StretchDraw(const TRect& dest, const media::Image& picture) {
     std::optional<bool> opaque;
     const auto isOpaque = [&] {
         if (!opaque)
-            opaque = std::all_of(picture.pixels.begin(), picture.pixels.end(),
-                                 [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+            opaque =
+                picture.Packed() || std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                                                [](std::uint32_t p) { return (p >> 24) == 0xFF; });
         return *opaque;
     };
     for (int y = a.Top; y < a.Bottom; ++y) {
@@ -70,7 +71,16 @@ void TCanvas::StretchDraw(const TRect& dest, const media::Image& picture) {
             continue;
         }
         previous = sy;
-        const std::uint32_t* row = &picture.pixels[static_cast<std::size_t>(sy * picture.width)];
+        const auto first = static_cast<std::size_t>(sy) * static_cast<std::size_t>(picture.width);
+        if (picture.Packed()) {
+            const std::uint8_t* row = &picture.rgb[3 * first];
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const std::uint8_t* p = row + 3 * static_cast<std::size_t>(columns[i]);
+                out[i] = media::Argb(0, p[0], p[1], p[2]);
+            }
+            continue;
+        }
+        const std::uint32_t* row = &picture.pixels[first];
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::uint32_t p = row[columns[i]];
             if ((p >> 24) != 0) out[i] = p & 0xFFFFFF;
@@ -81,8 +91,7 @@ void TCanvas::StretchDraw(const TRect& dest, const media::Image& picture) {
 void TCanvas::DrawTransparent(int x, int y, const media::Image& picture, TColor transparent) {
     for (int py = 0; py < picture.height; ++py)
         for (int px = 0; px < picture.width; ++px) {
-            const std::uint32_t p =
-                picture.pixels[static_cast<std::size_t>(py * picture.width + px)];
+            const std::uint32_t p = picture.At(px, py);
             if ((p >> 24) == 0 || (p & 0xFFFFFF) == transparent) continue;
             SetPixel(x + px, y + py, p & 0xFFFFFF);
         }

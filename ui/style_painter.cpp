@@ -69,11 +69,9 @@ void FlatButton(TCanvas& c, const TRect& r, ButtonLook look, std::string_view ca
     const int shift = (look.enabled && look.pressed && look.hovered) ? 1 : 0;
     int x = r.Left + (r.Width() - totalW + 1) / 2 + shift;
     if (glyph != nullptr) {
-        const TColor transparent =
-            glyph->pixels.empty()
-                ? 0
-                : glyph->pixels[static_cast<std::size_t>((glyph->height - 1) * glyph->width)] &
-                      0xFFFFFF;
+        const TColor transparent = glyph->width <= 0 || glyph->height <= 0
+                                       ? 0
+                                       : glyph->At(0, glyph->height - 1) & 0xFFFFFF;
         const int gy = r.Top + (r.Height() - glyph->height + 1) / 2 + shift;
         if (look.enabled)
             c.DrawTransparent(x, gy, *glyph, transparent);

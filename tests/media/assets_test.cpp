@@ -73,7 +73,7 @@ TEST(Assets, JpegsAre150SquareJfifColour) {
         EXPECT_EQ(info->progressive, c.progressive);
         const auto image = media::DecodeJpeg(bytes);
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->pixels.size(), 150u * 150u);
+        EXPECT_EQ(image->rgb.size(), 150u * 150u * 3u);
     }
 }
 

@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A picture with flat quadrants, so JPEG's loss stays small away from the edges.
 media::Image Quadrants(int size) {
     const std::uint32_t colours[4] = {0xFFD02020, 0xFF2040D0, 0xFF20B030, 0xFFF0D020};
-    media::Image image{size, size, {}};
+    media::Image image{size, size, {}, {}};
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x)
             image.pixels.push_back(colours[(y < size / 2) * 2 + (x < size / 2)]);

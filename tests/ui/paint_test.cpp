@@ -1,4 +1,5 @@
 // Pixel-exact painting of a bevel, a label and a scaled picture, and text metrics.
+#include "ui/canvas.h"
 #include "ui/fonts.h"
 #include "ui/style_painter.h"
 #include "ui_fixture.h"
@@ -93,6 +94,38 @@ TEST(PicturePainting, ProportionalPictureScalesDownFromTheTopLeftWithNearestNeig
     app.ProcessMessages();
     EXPECT_EQ(form->Frame().Pixel(5 + 5, 7 + 2), static_cast<TColor>(17 * 10));
     EXPECT_EQ(form->Frame().Pixel(5 + 6, 7), RGB(10, 20, 30));
+}
+
+// Decoded JPEGs are kept packed, three bytes a pixel: stretched either way, and drawn with a
+// transparent colour, they must land exactly as the same picture in 32-bit pixels.
+TEST(PicturePainting, APackedPictureDrawsAsItsUnpackedTwin) {
+    media::Image unpacked, packed;
+    unpacked.width = packed.width = 7;
+    unpacked.height = packed.height = 5;
+    for (unsigned i = 0; i < 35; ++i) {
+        const std::uint8_t r = static_cast<std::uint8_t>(i * 7),
+                           g = static_cast<std::uint8_t>(255 - i),
+                           b = static_cast<std::uint8_t>(i * 3 + 1);
+        unpacked.pixels.push_back(media::Argb(0xFF, r, g, b));
+        packed.rgb.insert(packed.rgb.end(), {r, g, b});
+    }
+    ASSERT_TRUE(packed.Packed());
+    const struct {
+        const char* what;
+        TRect dest;
+    } cases[] = {
+        {"shrunk", {1, 2, 5, 5}}, {"enlarged", {0, 0, 19, 13}}, {"clipped", {-3, 4, 16, 30}}};
+    for (const auto& c : cases) {
+        std::vector<TColor> a(20 * 14, RGB(9, 9, 9)), b(a);
+        TCanvas(a.data(), 20, 14).StretchDraw(c.dest, unpacked);
+        TCanvas(b.data(), 20, 14).StretchDraw(c.dest, packed);
+        EXPECT_EQ(a, b) << c.what;
+    }
+    std::vector<TColor> a(20 * 14, 0), b(a);
+    TCanvas(a.data(), 20, 14).DrawTransparent(3, 4, unpacked, unpacked.At(2, 1) & 0xFFFFFF);
+    TCanvas(b.data(), 20, 14).DrawTransparent(3, 4, packed, packed.At(2, 1) & 0xFFFFFF);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a[5 * 20 + 5], 0u) << "the transparent colour was drawn";
 }
 
 TEST(LabelPainting, TransparentCentredLabelDrawsOnlyItsTextInItsColour) {
