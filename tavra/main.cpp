@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "assets/assets.h"
 #include "blocker/blocker.h"
@@ -14,19 +13,19 @@ int main() {
     std::unique_ptr<platform::Platform> platform;  // outlives the application and its windows
     ui::TApplication application;
     application.InstallResources(assets::ModuleResources());
-    // Set up before the thread starts and undone after it has ended: it changes the environment.
+    // Set up before the backend starts its threads and undone once it has connected: it changes
+    // the environment.
     auto startup = std::make_optional<platform::DesktopStartup>();
-    // The pictures decode on the second core while the backend connects to the display.
-    std::thread preload(
-        [&application] { application.Pictures().Preload(application.Resources()); });
     std::string error;
     platform = platform::CreateDesktopPlatform(error);
-    preload.join();
     startup.reset();
     if (!platform) {
         std::fprintf(stderr, "tavra: %s\n", error.c_str());
         return 1;
     }
+    // The pictures decode as the main window's controls load them. Decoding them ahead on a
+    // thread of their own, beside the connection, was measured: no sooner at the first frame,
+    // and about 240 KiB more resident.
     application.SetPlatform(*platform);
     application.Initialize();
     application.Title = "Tavra";

@@ -87,7 +87,7 @@ public:
     // The program's embedded files, searched by FindResource.
     void InstallResources(std::span<const Resource> table) { resources_ = table; }
     std::span<const Resource> Resources() const { return resources_; }
-    // Pictures decoded once and shared; Preload may run on a second thread.
+    // Pictures decoded once and shared.
     PictureCache& Pictures() { return pictures_; }
     // The generator behind Random and Randomize; SetRandomSource returns the one it replaced.
     RandomSource& Randomness() { return *random_; }

@@ -41,11 +41,6 @@ std::shared_ptr<const media::Image> PictureCache::Get(std::span<const Resource> 
     return byData_.emplace(bytes.data(), std::move(picture)).first->second;
 }
 
-void PictureCache::Preload(std::span<const Resource> table) {
-    for (const Resource& r : table)
-        if (r.type == "JPEG" || r.type == "BITMAP" || r.type == "ICON") Get(table, r.type, r.name);
-}
-
 bool TPicture::LoadFromResource(std::string_view type, std::string_view name) {
     auto picture = Application->Pictures().Get(Application->Resources(), type, name);
     if (!picture) return false;

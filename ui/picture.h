@@ -22,8 +22,6 @@ public:
     // unreadable.
     std::shared_ptr<const media::Image> Get(std::span<const Resource> table, std::string_view type,
                                             std::string_view name);
-    // Decodes every picture of `table` ahead of use, so that it can overlap other start-up work.
-    void Preload(std::span<const Resource> table);
 
 private:
     std::mutex lock_;

@@ -13,9 +13,9 @@ struct DesktopStartup::Changes {
 
 DesktopStartup::DesktopStartup() : changes_(std::make_unique<Changes>()) {
 #ifdef M_ARENA_MAX
-    // One malloc arena for every thread: the few threads allocate little and rarely, and a second
-    // arena would keep its own pages (about 130 KiB at the first frame) for the pictures that the
-    // start-up thread decodes. Set before any thread starts, for the whole run.
+    // One malloc arena for every thread: the few threads (sound, the web link's watcher) allocate
+    // little and rarely, and an arena of their own would keep pages of its own. Set before any
+    // thread starts, for the whole run.
     mallopt(M_ARENA_MAX, 1);
 #endif
 }
