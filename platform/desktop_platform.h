@@ -8,10 +8,9 @@
 
 namespace platform {
 
-// What the backend changes in the process to start faster and smaller, undone when this ends
-// where it must be. It may change the environment and how memory is allocated, so create it
-// before the program starts any thread and destroy it after CreateDesktopPlatform, once those
-// threads have ended again.
+// What the backend changes in the process to start faster, undone when this ends. It may change
+// the environment, so create it before the program starts any thread and destroy it after
+// CreateDesktopPlatform, once those threads have ended again.
 class DesktopStartup {
 public:
     DesktopStartup();
