@@ -7,7 +7,10 @@
 set -euo pipefail
 
 build=${1:?usage: bench/startup.sh BUILD_DIR}
-runs=${RUNS:-15}
+# 31 turns: a program's resident pages at its first frame vary by about 0.8 MiB from run to run
+# with where the libraries land (the kernel maps file pages in 64 KiB blocks around each one
+# read), and a median of 15 still moved by 150 KiB between runs.
+runs=${RUNS:-31}
 here=$(cd "$(dirname "$0")" && pwd)
 
 command -v Xvfb >/dev/null || { echo "bench: Xvfb is not installed" >&2; exit 1; }
@@ -43,14 +46,14 @@ for _ in $(seq "$runs"); do
 done
 read -r min_us min_lo min_hi < <(cut -d' ' -f1 "$work/minimal" | stats)
 read -r game_us game_lo game_hi < <(cut -d' ' -f1 "$work/game" | stats)
-read -r min_kib _ _ < <(cut -d' ' -f2 "$work/minimal" | stats)
-read -r game_kib _ _ < <(cut -d' ' -f2 "$work/game" | stats)
-row() { awk -v n="$1" -v m="$2" -v lo="$3" -v hi="$4" -v k="$5" \
-  'BEGIN { printf "  %-24s %7.1f ms (%.1f-%.1f)  peak RSS %6d KiB\n", n, m / 1000, lo / 1000, hi / 1000, k }'; }
-row "bare C SDL window" "$min_us" "$min_lo" "$min_hi" "$min_kib"
-row "tavra" "$game_us" "$game_lo" "$game_hi" "$game_kib"
+read -r min_kib min_kib_lo min_kib_hi < <(cut -d' ' -f2 "$work/minimal" | stats)
+read -r game_kib game_kib_lo game_kib_hi < <(cut -d' ' -f2 "$work/game" | stats)
+row() { awk -v n="$1" -v m="$2" -v lo="$3" -v hi="$4" -v k="$5" -v klo="$6" -v khi="$7" \
+  'BEGIN { printf "  %-24s %7.1f ms (%.1f-%.1f)  peak RSS %6d KiB (%d-%d)\n", n, m / 1000, lo / 1000, hi / 1000, k, klo, khi }'; }
+row "bare C SDL window" "$min_us" "$min_lo" "$min_hi" "$min_kib" "$min_kib_lo" "$min_kib_hi"
+row "tavra" "$game_us" "$game_lo" "$game_hi" "$game_kib" "$game_kib_lo" "$game_kib_hi"
 awk -v a="$game_us" -v b="$min_us" -v c="$game_kib" -v d="$min_kib" \
-  'BEGIN { printf "  first frame %.2f x the bare window (goal <= 1.1, stretch <= 1.0); peak RSS %.2f x (goal <= 1.2)\n", a / b, c / d }'
+  'BEGIN { printf "  first frame %.2f x the bare window (goal <= 1.1, stretch <= 1.0); peak RSS %.3f x (goal <= 1.2)\n", a / b, c / d }'
 
 if command -v valgrind >/dev/null; then
   for program in "$minimal" "$game"; do
