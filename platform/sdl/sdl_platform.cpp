@@ -191,12 +191,10 @@ public:
         // The main window may wait longer: nothing shows yet, while a box keeps the main window
         // waiting.
         const auto bound = std::chrono::milliseconds(dialog ? 1000 : 5000);
-        switch (sdl::MapWindow(window.get(), bound)) {
-            case sdl::MapResult::NotX11: SDL_ShowWindow(window.get()); break;
-            // Already mapped, SDL marks it shown at once and, with no window manager, focuses it.
-            case sdl::MapResult::Mapped: SDL_ShowWindow(window.get()); break;
-            case sdl::MapResult::Pending: break;
-        }
+        // Once the window is mapped SDL_ShowWindow only marks it shown and, with no window
+        // manager, focuses it; a map still pending is marked from SDL's event queue later.
+        if (sdl::MapWindow(window.get(), bound) != sdl::MapResult::Pending)
+            SDL_ShowWindow(window.get());
         if (dialog) SDL_RaiseWindow(window.get());
 
         const WindowId id = nextId_++;
