@@ -21,8 +21,9 @@ build: configure
 run: build
 	$(BUILD)/tavra/tavra
 
+# The Windows games' end-to-end suites (label windows) run only from make windows-test.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE windows
 
 bench: build
 	bench/startup.sh $(BUILD)
@@ -38,7 +39,7 @@ asan: deps
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE windows
 
 # Builds the .deb, installs it and starts the installed game in a private X server.
 package: build
@@ -52,6 +53,7 @@ windows: configure
 	JOBS=$(JOBS) tools/windows/build.sh $(BUILD) $(WINDOWS)
 
 # The Windows builds' tests under Wine: the headless suites, the executables and installers.
+# On a machine that runs no 32-bit programs, the runs of i686 code are skipped, with the reason.
 windows-test: windows
 	JOBS=$(JOBS) tools/windows/test.sh $(BUILD) $(WINDOWS)
 

@@ -11,5 +11,6 @@ if(BUILD_TESTING)
     set(TAVRA_SOAK_EVENTS 100000)
   endif()
   add_test(NAME soak COMMAND tavra_soak ${TAVRA_SOAK_EVENTS} 20261215)
-  set_tests_properties(soak PROPERTIES LABELS soak TIMEOUT 1800)
+  # Under Wine, 77 is the emulator's answer for a program this machine cannot run.
+  set_tests_properties(soak PROPERTIES LABELS soak TIMEOUT 1800 SKIP_RETURN_CODE 77)
 endif()

@@ -13,8 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests and generated helpers run through Wine on the build machine.
+# Tests run through Wine on the build machine, under the loader that fits the architecture;
+# where the machine runs no 32-bit programs, an i686 test reports itself skipped (status 77).
 find_program(TAVRA_WINE wine)
 if(TAVRA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVRA_WINE})
+  get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/windows/wine.sh ABSOLUTE)
 endif()

@@ -3,12 +3,17 @@
 ;
 ; makensis -DVERSION=1.0.0 -DARCH=x86_64 -DSTAGE=<staged folder> -DICON=<.ico> -DOUTFILE=<setup.exe> tavra.nsi
 
-Unicode true
+; The 64-bit game gets a 64-bit installer: it runs wherever the game does, also where no
+; 32-bit program can (64-bit-only Windows and Wine hosts).
+!if "${ARCH}" == "x86_64"
+  Target amd64-unicode
+!else
+  Unicode true
+!endif
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavra"
 
@@ -40,12 +45,6 @@ VIAddVersionKey "LegalCopyright" "The Tavra developers"
 
 Function .onInit
   SetShellVarContext current
-!if "${ARCH}" == "x86_64"
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP|MB_OK "This is the 64-bit Tavra; this Windows needs the 32-bit one."
-    Abort
-  ${EndIf}
-!endif
 FunctionEnd
 
 Function un.onInit

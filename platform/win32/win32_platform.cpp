@@ -50,9 +50,9 @@ Function Optional(const char* name) {
 }
 
 // The dpi of a window's monitor where the system knows it (Windows 10 1607 on); 96 elsewhere.
+// The pointer's type is the header's declaration, so its calling convention cannot be wrong.
 UINT DpiOf(HWND window) {
-    using ForWindow = UINT(WINAPI*)(HWND);
-    static const ForWindow forWindow = Optional<ForWindow>("GetDpiForWindow");
+    static const auto forWindow = Optional<decltype(&GetDpiForWindow)>("GetDpiForWindow");
     const UINT dpi = forWindow ? forWindow(window) : 0;
     return dpi ? dpi : kBaseDpi;
 }

@@ -12,6 +12,8 @@ setup=$(realpath "$1")
 expected_exe=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 : "${WINEPREFIX:?a Wine prefix is needed}"
+# The loader that fits each program (the installer, the game, the uninstaller).
+wine() { "$here/../../tools/windows/wine.sh" "$@"; }
 
 local_appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local"
 instdir="$local_appdata/Programs/Tavra"

@@ -39,7 +39,7 @@ public:
             return;
         }
         for (const char* tool :
-             {"wine", "Xvfb", "xdotool", "xwininfo", "xprop", "import", "convert"})
+             {wine_.c_str(), "Xvfb", "xdotool", "xwininfo", "xprop", "import", "convert"})
             if (!OnPath(tool)) {
                 missingTool = true;
                 problem = std::string(tool) +
@@ -74,9 +74,9 @@ public:
         env_ = WithVariable(env_, "PATH", fakeBin.string() + ":" + Setting("PATH"));
         PreparePrefix(prefix);
         stderrFile = dir_.path() / "stderr.txt";
-        gamePid = Spawn({"wine", game_.string()}, env_, "/dev/null", stderrFile.string());
+        gamePid = Spawn({wine_, game_.string()}, env_, "/dev/null", stderrFile.string());
         if (gamePid == 0) {
-            problem = "cannot start wine " + game_.string();
+            problem = "cannot start " + wine_ + " " + game_.string();
             return;
         }
         // The main window is the one whose client area fits the game's.
@@ -227,13 +227,15 @@ private:
     void PreparePrefix(const std::string& prefix) const {
         if (ReadFile(fs::path(prefix) / "user.reg").find("\"Managed\"=\"N\"") != std::string::npos)
             return;
-        Run({"wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N",
+        Run({wine_, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N",
              "/f"},
             env_);
     }
 
     TempDir dir_;
     fs::path game_, assets_;
+    // The loader that fits the game's architecture (tools/windows/wine.sh), or Wine's own.
+    std::string wine_ = Setting("TAVRA_WINE").empty() ? "wine" : Setting("TAVRA_WINE");
     Env env_;
     std::unique_ptr<XServer> x_;
 };

@@ -8,7 +8,7 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64          # windres, objdump for PE files
   dpkg-dev                                                   # apt-get source unpacks with dpkg-source
   nasm                                                       # libjpeg-turbo's SIMD decoder
-  nsis zip icoutils                                          # installers, zips, wrestool
+  nsis zip icoutils p7zip-full                               # installers, zips, wrestool, 7z lists both
   wine wine64 wine32:i386                                    # runs both builds' tests
   xvfb xdotool imagemagick x11-utils                         # drives the game under Wine from outside
 )

@@ -9,6 +9,6 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
+  "$(dirname "${BASH_SOURCE[0]}")/wine.sh" wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
