@@ -97,7 +97,7 @@ public:
 
     bool IsWindowed() const override { return true; }
     Property<TColor> Color{this, clBtnFace};
-    TFont Font;
+    Property<TFont> Font{this, TFont{}};
 
     const std::vector<TControl*>& Controls() const { return controls_; }
     // The topmost showing, enabled child under the point (own coordinates), or null.

@@ -31,13 +31,17 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 void TLabel::AdjustSize() {
     sizedFor_ = Caption.get();
     sizedFont_ = Font;
+    sizedAuto_ = AutoSize;
+    sizedWrap_ = WordWrap;
     if (!AutoSize || WordWrap) return;
     Width = TextWidth(Font, Caption.get());
     Height = LineHeight(Font);
 }
 
 void TLabel::PropertyChanged() {
-    if (Caption.get() != sizedFor_ || !(Font == sizedFont_)) AdjustSize();
+    if (Caption.get() != sizedFor_ || !(Font == sizedFont_) || AutoSize != sizedAuto_ ||
+        WordWrap != sizedWrap_)
+        AdjustSize();
     Invalidate();
 }
 
@@ -104,7 +108,7 @@ void TPanel::Paint(TCanvas& canvas) {
     if (!text.empty()) {
         const int x = (Width - TextWidth(Font, text)) / 2;
         const int y = (Height - LineHeight(Font)) / 2;
-        DrawTextLine(canvas, Font, x, y, text, Font.Color);
+        DrawTextLine(canvas, Font, x, y, text, Font.get().Color);
     }
     PaintChildren(canvas);
 }

@@ -13,8 +13,8 @@ class TImage : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     TPicture Picture{this};
-    bool Proportional = false;
-    bool Stretch = false;
+    Property<bool> Proportional{this, false};
+    Property<bool> Stretch{this, false};
     void Paint(TCanvas& canvas) override;
     // Where the picture lands inside the control.
     TRect PictureRect() const;
@@ -26,25 +26,28 @@ public:
     Property<std::string> Caption{this, ""};
     Property<TFont> Font{this, TFont{}};
     Property<TColor> Color{this, clBtnFace};
-    bool Transparent = false;
-    bool AutoSize = true;
-    bool WordWrap = false;
+    Property<bool> Transparent{this, false};
+    Property<bool> AutoSize{this, true};
+    Property<bool> WordWrap{this, false};
     Property<TAlignment> Alignment{this, TAlignment::LeftJustify};
     void Paint(TCanvas& canvas) override;
     void PropertyChanged() override;
-    // Sizes the label to its text when AutoSize is on; a new caption or font does it too.
+    // Sizes the label to its text when AutoSize is on; a new caption, font, AutoSize or
+    // WordWrap does it too.
     void AdjustSize();
 
 private:
     std::string sizedFor_;
     TFont sizedFont_;
+    bool sizedAuto_ = true;
+    bool sizedWrap_ = false;
 };
 
 class TBevel : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
-    TBevelShape Shape = TBevelShape::Frame;
-    TBevelStyle Style = TBevelStyle::Lowered;
+    Property<TBevelShape> Shape{this, TBevelShape::Frame};
+    Property<TBevelStyle> Style{this, TBevelStyle::Lowered};
     void Paint(TCanvas& canvas) override;
 };
 
@@ -53,8 +56,8 @@ class TSpeedButton : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     Property<std::string> Caption{this, ""};
-    TFont Font;
-    bool Flat = true;
+    Property<TFont> Font{this, TFont{}};
+    Property<bool> Flat{this, true};
     TPicture Glyph{this};
     void Paint(TCanvas& canvas) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -71,7 +74,7 @@ class TPanel : public TWinControl {
 public:
     using TWinControl::TWinControl;
     Property<std::string> Caption{this, ""};
-    TBevelCut BevelOuter = TBevelCut::Raised;
+    Property<TBevelCut> BevelOuter{this, TBevelCut::Raised};
     int TabOrder = 0;
     void Paint(TCanvas& canvas) override;
 };

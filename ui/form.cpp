@@ -10,7 +10,11 @@
 
 namespace ui {
 
-TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) { Font.Height = 19; }
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+    TFont font;
+    font.Height = 19;
+    Font = font;
+}
 
 TCustomForm::~TCustomForm() {
     if (window_ != 0 && Application != nullptr) Application->Platform().DestroyWindow(window_);

@@ -125,9 +125,11 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         button = Add<TSpeedButton>(form, 20, 20, 80, 30);
-        button->Font.Height = 16;
-        button->Font.Bold = true;
-        button->Font.Color = RGB(255, 251, 240);
+        TFont font;
+        font.Height = 16;
+        font.Bold = true;
+        font.Color = RGB(255, 251, 240);
+        button->Font = font;
         button->Caption = "Go";
         button->OnClick = [this](TObject*) { ++clicks; };
         form->Show();
@@ -233,24 +235,47 @@ TEST_F(UiTest, PaintsOnlyWhenSomethingChanged) {
 }
 
 // Each change that a player would see repaints the window by itself, with no Invalidate call.
+struct Scene {
+    TImage* image;
+    TLabel* label;
+    TSpeedButton* button;
+    TBevel* bevel;
+    TPanel* panel;
+};
+
 struct VisibleChange {
     const char* name;
-    void (*change)(TImage* image, TLabel* label, TSpeedButton* button);
+    void (*change)(const Scene& scene);
 };
 
 class VisibleChangeTest : public UiTest, public ::testing::WithParamInterface<VisibleChange> {};
 
+TFont BigFont() {
+    TFont big;
+    big.Height = 28;
+    return big;
+}
+
 TEST_P(VisibleChangeTest, RepaintsTheWindowByItself) {
-    TImage* image = ImageOf(Add<TImage>(form, 0, 0, 20, 20), RGB(200, 0, 0));
-    auto* label = Add<TLabel>(form, 30, 0, 60, 30);
+    // A picture half the image's height, stretched to fill it.
+    TImage* image = Add<TImage>(form, 0, 0, 40, 40);
+    image->Picture.SetImage(Solid(20, 10, RGB(200, 0, 0)));
+    image->Stretch = true;
+    auto* label = Add<TLabel>(form, 50, 0, 60, 30);
     label->AutoSize = false;
-    label->Caption = "Wg";
-    auto* button = Add<TSpeedButton>(form, 100, 0, 60, 40);
+    label->Color = RGB(0, 0, 120);
+    label->Caption = "Wg Wg Wg Wg";
+    auto* button = Add<TSpeedButton>(form, 120, 0, 60, 40);
+    button->Caption = "OK";
+    auto* bevel = Add<TBevel>(form, 0, 50, 40, 40);
+    auto* panel = Add<TPanel>(form, 50, 50, 60, 40);
+    panel->Caption = "P";
+    const Scene scene{image, label, button, bevel, panel};
     form->Show();
     const int presents = platform.FindWindow(Main())->presents;
     const std::vector<std::uint32_t> before = platform.FindWindow(Main())->frame;
 
-    GetParam().change(image, label, button);
+    GetParam().change(scene);
     app->ProcessMessages();
     EXPECT_EQ(platform.FindWindow(Main())->presents, presents + 1);
     EXPECT_NE(platform.FindWindow(Main())->frame, before) << "the change shows on screen";
@@ -258,41 +283,44 @@ TEST_P(VisibleChangeTest, RepaintsTheWindowByItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, VisibleChangeTest,
-    ::testing::Values(VisibleChange{"PictureAssigned",
-                                    [](TImage* image, TLabel*, TSpeedButton*) {
-                                        TPicture green;
-                                        green.SetImage(Solid(20, 20, RGB(0, 200, 0)));
-                                        image->Picture.Assign(green);
-                                    }},
-                      VisibleChange{"PictureSet",
-                                    [](TImage* image, TLabel*, TSpeedButton*) {
-                                        image->Picture.SetImage(Solid(20, 20, RGB(0, 0, 200)));
-                                    }},
-                      VisibleChange{"LabelFont",
-                                    [](TImage*, TLabel* label, TSpeedButton*) {
-                                        TFont big;
-                                        big.Height = 28;
-                                        label->Font = big;
-                                    }},
-                      VisibleChange{"LabelFontColour",
-                                    [](TImage*, TLabel* label, TSpeedButton*) {
-                                        TFont red = label->Font;
-                                        red.Color = RGB(255, 0, 0);
-                                        label->Font = red;
-                                    }},
-                      VisibleChange{"LabelColour",
-                                    [](TImage*, TLabel* label, TSpeedButton*) {
-                                        label->Color = RGB(0, 90, 0);
-                                    }},
-                      VisibleChange{"LabelAlignment",
-                                    [](TImage*, TLabel* label, TSpeedButton*) {
-                                        label->Alignment = TAlignment::Center;
-                                    }},
-                      VisibleChange{"ButtonGlyph",
-                                    [](TImage*, TLabel*, TSpeedButton* button) {
-                                        // The bottom-left pixel is a glyph's transparent colour.
-                                        media::Image glyph = Solid(8, 8, RGB(0, 0, 255));
-                                        glyph.pixels[56] = 0xFF000000u;
-                                        button->Glyph.SetImage(glyph);
-                                    }}),
+    ::testing::Values(
+        VisibleChange{"PictureAssigned",
+                      [](const Scene& s) {
+                          TPicture green;
+                          green.SetImage(Solid(20, 20, RGB(0, 200, 0)));
+                          s.image->Picture.Assign(green);
+                      }},
+        VisibleChange{"PictureSet",
+                      [](const Scene& s) {
+                          s.image->Picture.SetImage(Solid(20, 20, RGB(0, 0, 200)));
+                      }},
+        VisibleChange{"ImageStretch", [](const Scene& s) { s.image->Stretch = false; }},
+        VisibleChange{"ImageProportional", [](const Scene& s) { s.image->Proportional = true; }},
+        VisibleChange{"LabelFont", [](const Scene& s) { s.label->Font = BigFont(); }},
+        VisibleChange{"LabelFontColour",
+                      [](const Scene& s) {
+                          TFont red = s.label->Font;
+                          red.Color = RGB(255, 0, 0);
+                          s.label->Font = red;
+                      }},
+        VisibleChange{"LabelColour", [](const Scene& s) { s.label->Color = RGB(0, 90, 0); }},
+        VisibleChange{"LabelAlignment",
+                      [](const Scene& s) { s.label->Alignment = TAlignment::Center; }},
+        VisibleChange{"LabelTransparent", [](const Scene& s) { s.label->Transparent = true; }},
+        VisibleChange{"LabelAutoSize", [](const Scene& s) { s.label->AutoSize = true; }},
+        VisibleChange{"LabelWordWrap", [](const Scene& s) { s.label->WordWrap = true; }},
+        VisibleChange{"ButtonGlyph",
+                      [](const Scene& s) {
+                          // The bottom-left pixel is a glyph's transparent colour.
+                          media::Image glyph = Solid(8, 8, RGB(0, 0, 255));
+                          glyph.pixels[56] = 0xFF000000u;
+                          s.button->Glyph.SetImage(glyph);
+                      }},
+        VisibleChange{"ButtonFont", [](const Scene& s) { s.button->Font = BigFont(); }},
+        VisibleChange{"ButtonFlat", [](const Scene& s) { s.button->Flat = false; }},
+        VisibleChange{"BevelShape", [](const Scene& s) { s.bevel->Shape = TBevelShape::LeftLine; }},
+        VisibleChange{"BevelStyle", [](const Scene& s) { s.bevel->Style = TBevelStyle::Raised; }},
+        VisibleChange{"PanelBevelOuter",
+                      [](const Scene& s) { s.panel->BevelOuter = TBevelCut::Lowered; }},
+        VisibleChange{"PanelFont", [](const Scene& s) { s.panel->Font = BigFont(); }}),
     [](const ::testing::TestParamInfo<VisibleChange>& p) { return std::string(p.param.name); });
