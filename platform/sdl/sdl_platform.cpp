@@ -27,7 +27,7 @@ namespace platform {
 namespace {
 
 struct WindowDestroy {
-    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Window* window) const { sdl::DestroyWindow(window); }
 };
 using WindowHandle = std::unique_ptr<SDL_Window, WindowDestroy>;
 

@@ -74,4 +74,21 @@ MapResult MapWindow(SDL_Window* window, std::chrono::milliseconds bound) {
     }
 }
 
+void DestroyWindow(SDL_Window* window) {
+    if (const auto info = X11Info(window)) {
+        // SDL hides a window before destroying it and, where it believes it mapped, waits for its
+        // UnmapNotify with no bound. For a window another client destroyed it reads an unset
+        // answer to "mapped?" and no UnmapNotify ever comes. One put at the head of the queue
+        // ends that wait at once; when SDL does not wait, it drops the event as one for a window
+        // it no longer knows.
+        XEvent unmap{};
+        unmap.xunmap.type = UnmapNotify;
+        unmap.xunmap.display = info->info.x11.display;
+        unmap.xunmap.event = info->info.x11.window;
+        unmap.xunmap.window = info->info.x11.window;
+        XPutBackEvent(info->info.x11.display, &unmap);
+    }
+    SDL_DestroyWindow(window);
+}
+
 }  // namespace platform::sdl

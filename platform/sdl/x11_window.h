@@ -24,4 +24,7 @@ enum class MapResult { NotX11, Mapped, Pending };
 // second instead. Pending: SDL marks the window shown when the map comes, later.
 MapResult MapWindow(SDL_Window* window, std::chrono::milliseconds bound);
 
+// SDL_DestroyWindow that cannot hang on a window another client destroyed first.
+void DestroyWindow(SDL_Window* window);
+
 }  // namespace platform::sdl
