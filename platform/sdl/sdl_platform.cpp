@@ -603,6 +603,53 @@ private:
     struct sigaction saved_[std::size(kSignals)]{};
 };
 
+// Once SDL's handlers turn quit signals into SDL_QUIT, an X server that stops answering would
+// hold the game in its wait, or in its goodbyes to that server, for as long as it stays stopped.
+// A quit signal also sets a bound: past it, the game ends by itself.
+constexpr unsigned kQuitBoundSeconds = 3;
+struct sigaction g_sdlQuit[2]{};  // SDL's own handlers for SIGINT and SIGTERM
+
+void EndAtTheBound(int) { _exit(0); }
+
+void QuitWithinBound(int signal) {
+    alarm(kQuitBoundSeconds);
+    const struct sigaction& sdl = g_sdlQuit[signal == SIGINT ? 0 : 1];
+    if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) sdl.sa_handler(signal);
+}
+
+// Puts QuitWithinBound before SDL's quit handlers, once SDL has set them.
+void BoundTheQuitSignals() {
+    struct sigaction bound {};
+    bound.sa_handler = EndAtTheBound;
+    sigemptyset(&bound.sa_mask);
+    sigaction(SIGALRM, &bound, nullptr);
+    const int signals[] = {SIGINT, SIGTERM};
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction current {};
+        sigaction(signals[i], nullptr, &current);
+        // SDL keeps a handler it finds set; a signal ignored by whoever started the game stays so.
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler == SIG_IGN ||
+            current.sa_handler == SIG_DFL || current.sa_handler == QuitWithinBound)
+            continue;
+        g_sdlQuit[i] = current;
+        struct sigaction quit = current;
+        quit.sa_handler = QuitWithinBound;
+        sigaction(signals[i], &quit, nullptr);
+    }
+}
+
+// What the game relies on, whatever its starter left set: a closed stderr (a pager that was
+// quit) must not end it at its first diagnostic line, and the opener's exit status must reach
+// it rather than be discarded by the kernel.
+void ResetInheritedSignals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &action, nullptr);
+    action.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &action, nullptr);
+}
+
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
@@ -635,6 +682,7 @@ SdlStartupEnvironment::~SdlStartupEnvironment() {
 }
 
 std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
+    ResetInheritedSignals();
     // The framebuffer goes to the window surface as it is, never through OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // One CloseRequest per close: no extra SDL_QUIT when the last window is closed.
@@ -670,6 +718,7 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
         QuitSignalsWhileConnecting quitAtOnce;
         connected = SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
+    BoundTheQuitSignals();
     if (connected != 0) {
         error = "cannot open " + NamedDisplays() + ": " + OneLine(SDL_GetError());
         SDL_Quit();

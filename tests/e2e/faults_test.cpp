@@ -1,6 +1,8 @@
 // The real game under faults, each case with a game of its own: quits through each box, windows
 // destroyed by another client, a frozen X server, and ten thousand random events.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -174,6 +176,82 @@ TEST(FrozenServer, AQuitSignalEndsTheGameStillConnecting) {
     kill(server.pid(), SIGCONT);
     ASSERT_TRUE(status) << "SIGTERM was ignored";
     EXPECT_EQ(*status, 0) << ReadFile(dir.path() / "stderr.txt");
+}
+
+struct StoppedCase {
+    const char* name;
+    int signal;
+};
+
+class StoppedServerTest : public ::testing::TestWithParam<StoppedCase> {};
+
+// An X server that stops answering in the middle of a game (SIGSTOP) must not hold a quit
+// signal back: the game ends with status 0 while the server is still stopped.
+TEST_P(StoppedServerTest, AQuitSignalEndsTheGameWhileTheServerIsStopped) {
+    Harness h(GameOptions{});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    kill(h.ServerPid(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(h.gamePid, GetParam().signal);
+    const auto status = AwaitExit(h.gamePid, 10);
+    kill(h.ServerPid(), SIGCONT);
+    ASSERT_TRUE(status) << "the quit signal was held back";
+    h.gamePid = 0;
+    EXPECT_EQ(*status, 0) << ReadFile(h.stderrFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedServerTest,
+                         ::testing::Values(StoppedCase{"Term", SIGTERM},
+                                           StoppedCase{"Interrupt", SIGINT}),
+                         [](const ::testing::TestParamInfo<StoppedCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// Started by `tavra |& less` and the pager quit: stderr is a pipe nobody reads. The first line
+// the game writes there (here "no sound", with no sound device to be had) must not end it.
+TEST(ClosedStderr, TheGameOutlivesItsFirstDiagnosticLine) {
+    const std::string game = Setting("TAVRA_GAME");
+    ASSERT_FALSE(game.empty()) << "TAVRA_GAME is set by CTest";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
+        GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
+    XServer x;
+    ASSERT_TRUE(x.Started()) << "Xvfb did not start";
+    int pipeFds[2];
+    // Close-on-exec: the game gets the writing end only, as stderr, and no reader.
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    Env env = WithVariable(x.ToolEnv(), "SDL_VIDEODRIVER", "x11");
+    env = WithVariable(env, "SDL_AUDIODRIVER", "no-such-driver");
+    pid_t pid = Spawn({game}, env, "/dev/null", "/dev/fd/" + std::to_string(pipeFds[1]));
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    ASSERT_NE(pid, 0);
+    std::vector<Window> windows;
+    const bool shown = Eventually([&] {
+        windows = x.Windows("Tavra");
+        return !windows.empty();
+    });
+    if (!shown) End(pid);
+    ASSERT_TRUE(shown) << "no window";
+    // Every press on the board sounds.
+    for (int cell : {0, 5, 10, 15}) x.Click(windows[0].id, {Centre(cell)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(GameRunning(pid, windows[0].id, "/dev/null"))
+        << "; it ended at its first line to a closed pipe";
+    kill(pid, SIGTERM);
+    const auto status = AwaitExit(pid, 10);
+    if (!status) End(pid);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+}
+
+// A launcher that leaves SIGCHLD ignored would have the kernel reap the opener and drop its
+// status: the game resets it, and the opener's failure still shows the Error box.
+TEST(IgnoredChildSignal, TheOpenersFailureStillShowsTheErrorBox) {
+    Harness h(GameOptions{.onlyOpenerOnPath = true, .childSignalIgnored = true});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    EXPECT_TRUE(OpenTheErrorBox(h));
 }
 
 // A number from the game's /proc status ("VmRSS:", "Threads:"), or -1.
