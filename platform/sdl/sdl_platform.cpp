@@ -216,6 +216,10 @@ public:
         lent_.erase(window);
         windows_.erase(found);
         if (window == mainWindow_) mainWindow_ = 0;
+        if (!windows_.empty()) {
+            focusUntil_ = SDL_GetTicks64() + kFocusWaitMs;
+            HandOverFocus();
+        }
     }
 
     void Present(WindowId window, FrameView frame, Rect changed) override {
@@ -313,8 +317,14 @@ public:
         if (handle && SDL_GetCursor() != handle.get()) SDL_SetCursor(handle.get());
     }
 
-    std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
+    std::optional<Event> WaitEvent(std::optional<std::uint64_t> callerDeadline) override {
         for (;;) {
+            HandOverFocus();
+            std::optional<std::uint64_t> deadlineMs = callerDeadline;
+            if (focusUntil_) {
+                const std::uint64_t check = SDL_GetTicks64() + kFocusCheckMs;
+                if (!deadlineMs || check < *deadlineMs) deadlineMs = check;
+            }
             SDL_Event sdlEvent;
             int got = 0;
             if (!deadlineMs) {
@@ -327,7 +337,8 @@ public:
                 const std::uint64_t now = SDL_GetTicks64();
                 if (now >= *deadlineMs) {
                     got = SDL_PollEvent(&sdlEvent);
-                    if (!got) return std::nullopt;
+                    if (!got && deadlineMs == callerDeadline) return std::nullopt;
+                    if (!got) continue;
                 } else {
                     const auto wait = std::min<std::uint64_t>(*deadlineMs - now, INT_MAX);
                     got = SDL_WaitEventTimeout(&sdlEvent, static_cast<int>(wait));
@@ -378,6 +389,24 @@ public:
     }
 
 private:
+    // The keyboard goes back to the window below a box that closed, the latest one still open,
+    // once no key is held: a key that closed the box is released first, so that the window
+    // below never sees it. A key the server holds for good (a tool that died between press and
+    // release) would repeat into it for good: past the wait the window takes the keyboard only
+    // when pressed.
+    static constexpr std::uint64_t kFocusWaitMs = 1000, kFocusCheckMs = 20;
+    void HandOverFocus() {
+        if (!focusUntil_) return;
+        SDL_Window* below = windows_.empty() ? nullptr : windows_.rbegin()->second.get();
+        if (below == nullptr || SDL_GetTicks64() >= *focusUntil_) {
+            focusUntil_.reset();
+            return;
+        }
+        if (sdl::KeyHeld(below)) return;
+        sdl::TakeFocus(below);
+        focusUntil_.reset();
+    }
+
     // 1 on Wayland, where the compositor's output scale reaches the surface by itself; on X11 the
     // desktop's own setting: GDK_SCALE, else Xft.dpi, as large as fits the screen.
     static int DesktopScale(SDL_Window* window, const WindowRequest& request) {
@@ -503,6 +532,13 @@ private:
                 auto button = ButtonOf(in.button.button);
                 if (!window || !button) return std::nullopt;
                 const bool down = in.type == SDL_MOUSEBUTTONDOWN;
+                if (down) {
+                    // Where no window manager does it, a press gives the window the keyboard;
+                    // not while the server holds a key, which would repeat into it.
+                    SDL_Window* pressed = Find(*window);
+                    if (pressed && SDL_GetKeyboardFocus() != pressed && !sdl::KeyHeld(pressed))
+                        sdl::TakeFocus(pressed);
+                }
                 // The buttons held once this event has happened, as the game's handlers expect.
                 const Uint32 mask = SDL_BUTTON(in.button.button);
                 heldButtons_ = down ? (heldButtons_ | mask) : (heldButtons_ & ~mask);
@@ -565,6 +601,7 @@ private:
     WindowId nextId_ = 1;
     WindowId mainWindow_ = 0;
     Uint32 heldButtons_ = 0;
+    std::optional<std::uint64_t> focusUntil_;  // the keyboard to hand over until then
     CursorHandle arrow_;
     CursorHandle hand_;
     std::unique_ptr<sdl::WavePlayer> audio_;

@@ -254,6 +254,33 @@ TEST(IgnoredChildSignal, TheOpenersFailureStillShowsTheErrorBox) {
     EXPECT_TRUE(OpenTheErrorBox(h));
 }
 
+// On a bare X server (no window manager, as in kiosks) nobody hands the keyboard back when a box
+// closes: the main window takes it back itself, and the arrow keys move tiles again.
+TEST(BareServer, TheArrowKeysWorkAfterTheBoxesClose) {
+    Harness h(GameOptions{.onlyOpenerOnPath = true});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    ASSERT_TRUE(Open(h, Box::Error));
+    h.Key(h.Windows("Error").at(0).id, "Return");
+    ASSERT_TRUE(Eventually([&] { return h.Windows("Error").empty(); }));
+    h.Click(kHelpOk);
+    int blank = -1;
+    ASSERT_TRUE(Eventually([&] {
+        const Image screen = h.Capture();
+        blank = BlankOf(h.Board(screen));
+        return h.Count(screen, kHelpPanel, kPanelBlue) == 0 && blank >= 0;
+    })) << "the help panel stayed, or the board cannot be read";
+    EXPECT_EQ(h.Tool({"xdotool", "getwindowfocus"}).out,
+              std::to_string(std::stol(h.main.id, nullptr, 0)) + "\n")
+        << "the main window does not hold the keyboard";
+    // Left brings the tile right of the blank into it, Right the one on its left.
+    const bool leftMoves = blank % 4 != 3;
+    h.Tool({"xdotool", "key", leftMoves ? "Left" : "Right"});
+    const int expected = blank + (leftMoves ? 1 : -1);
+    EXPECT_TRUE(Eventually([&] { return BlankOf(h.Board(h.Capture())) == expected; }))
+        << "the arrow key moved nothing";
+}
+
 // A number from the game's /proc status ("VmRSS:", "Threads:"), or -1.
 long Status(pid_t pid, const std::string& field) {
     std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
@@ -278,6 +305,67 @@ long WakeUps(pid_t pid) {
     }
     return n;
 }
+
+// Wake-ups of all the game's threads in `seconds` of idling; retried for a while, since the
+// sound device closes a few seconds after the last sound ends. The last count taken.
+long IdleWakeUps(pid_t pid, int seconds = 2) {
+    long quiet = -1;
+    Eventually(
+        [&] {
+            const long before = WakeUps(pid);
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            quiet = WakeUps(pid) - before;
+            return quiet == 0;
+        },
+        20);
+    return quiet;
+}
+
+enum class Answer { Click, Key, SyntheticKey };
+
+struct QuietCase {
+    const char* name;
+    Box box;
+    Answer answer;
+};
+
+class QuietAfterTheBoxTest : public ::testing::TestWithParam<QuietCase> {};
+
+// However a box is answered, the game sleeps afterwards. A synthetic key (XSendEvent, as
+// on-screen keyboards and automation tools type) brings the press to the box and the release
+// to a window that is gone by then; no key is down after that, and nothing may poll for one.
+TEST_P(QuietAfterTheBoxTest, TheGameSleepsOnceTheBoxIsAnswered) {
+    const QuietCase& c = GetParam();
+    Harness h(GameOptions{.onlyOpenerOnPath = true});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    ASSERT_TRUE(Open(h, c.box));
+    const auto boxes = [&] {
+        return c.box == Box::Error ? h.Windows("Error") : h.OtherWindows("Tavra");
+    };
+    const Window box = boxes().at(0);
+    switch (c.answer) {
+        case Answer::Click:
+            // OK sits at the bottom of the box, in the middle.
+            h.Tool({"xdotool", "mousemove", "--window", box.id, std::to_string(box.width / 2),
+                    std::to_string(box.height - 20), "click", "1"});
+            break;
+        case Answer::Key: h.Key(box.id, "Return"); break;
+        case Answer::SyntheticKey: h.Tool({"xdotool", "key", "--window", box.id, "Return"}); break;
+    }
+    ASSERT_TRUE(Eventually([&] { return boxes().empty(); }));
+    if (c.box == Box::Error) h.Click(kHelpOk);
+    EXPECT_EQ(IdleWakeUps(h.gamePid), 0) << "wake-ups in two idle seconds";
+    ASSERT_TRUE(h.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, QuietAfterTheBoxTest,
+    ::testing::Values(QuietCase{"CompletionByClick", Box::Completion, Answer::Click},
+                      QuietCase{"CompletionByKey", Box::Completion, Answer::Key},
+                      QuietCase{"CompletionBySyntheticKey", Box::Completion, Answer::SyntheticKey},
+                      QuietCase{"ErrorBySyntheticKey", Box::Error, Answer::SyntheticKey}),
+    [](const ::testing::TestParamInfo<QuietCase>& p) { return std::string(p.param.name); });
 
 // Ten thousand random presses and keys on the real server, in batches; between batches the
 // boxes are answered and the screen must show a whole board holding the pattern's tiles.
