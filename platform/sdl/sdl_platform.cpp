@@ -775,8 +775,17 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     // A server with a colour map (8-bit PseudoColor) gives windows no surface SDL can fill: the
     // window would stay black.
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_ISPIXELFORMAT_INDEXED(mode.format) ||
-        SDL_BITSPERPIXEL(mode.format) < 15) {
+    bool trueColour = SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
+                      !SDL_ISPIXELFORMAT_INDEXED(mode.format) &&
+                      SDL_BITSPERPIXEL(mode.format) >= 15;
+    // SDL names no format for deep colour (30 bits a pixel) and its own window surfaces fail
+    // there; a renderer's texture takes the frames instead, 8 bits a channel as everywhere.
+    if (!trueColour && driver == "x11" && mode.format == SDL_PIXELFORMAT_UNKNOWN &&
+        sdl::DeepColourScreen()) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        trueColour = true;
+    }
+    if (!trueColour) {
         error = "cannot draw on " + NamedDisplays() +
                 ": it offers no true-colour visual of 15 bits per pixel or more";
         SDL_Quit();

@@ -77,6 +77,19 @@ MapResult MapWindow(SDL_Window* window, std::chrono::milliseconds bound) {
     }
 }
 
+bool DeepColourScreen() {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    bool deep = false;
+    if (const auto info = X11Info(probe)) {
+        Display* display = info->info.x11.display;
+        const int screen = DefaultScreen(display);
+        deep = DefaultVisual(display, screen)->c_class == TrueColor &&
+               DefaultDepth(display, screen) > 24;
+    }
+    if (probe) SDL_DestroyWindow(probe);  // never shown: nothing to wait for
+    return deep;
+}
+
 void TakeFocus(SDL_Window* window) {
     const auto info = X11Info(window);
     if (!info) return;
