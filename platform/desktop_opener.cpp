@@ -94,6 +94,13 @@ void DesktopOpener::Wake() {
 }
 
 bool DesktopOpener::Open(const std::string& address) {
+    {
+        std::lock_guard lock(mutex_);
+        if (std::any_of(children_.begin(), children_.end(), [&](const Child& child) {
+                return !child.judged && child.address == address;
+            }))
+            return true;
+    }
     if (wakeFd_ < 0) {
         wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wakeFd_ < 0) return false;
@@ -132,7 +139,8 @@ bool DesktopOpener::Open(const std::string& address) {
     }
     {
         std::lock_guard lock(mutex_);
-        children_.push_back({pid, PidFd(pid), std::chrono::steady_clock::now() + grace_, false});
+        children_.push_back(
+            {pid, PidFd(pid), std::chrono::steady_clock::now() + grace_, false, address});
     }
     Wake();
     return true;

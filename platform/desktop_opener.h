@@ -29,7 +29,8 @@ public:
     DesktopOpener& operator=(const DesktopOpener&) = delete;
 
     // Runs `xdg-open address` (found through PATH, never through a shell) and returns at once.
-    // False when it could not be started.
+    // False when it could not be started. While an opener of the same address awaits its
+    // verdict, nothing more is started: true, and that opener's verdict is the answer.
     bool Open(const std::string& address);
 
 private:
@@ -38,6 +39,7 @@ private:
         int pidfd = -1;  // -1 where the system has no process descriptors: polled instead
         std::chrono::steady_clock::time_point graceEnds;
         bool judged = false;
+        std::string address;
     };
 
     void Watch();
