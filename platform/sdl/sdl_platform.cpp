@@ -178,6 +178,20 @@ public:
                 SDL_SetWindowPosition(window.get(), x, y);
             }
         }
+        if (!owner) {
+            // Centred where it fits; else at the work area's top-left, so that the caption and
+            // the controls nearest it stay on the screen.
+            SDL_Rect usable{};
+            if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window.get()), 0),
+                                           &usable) == 0 &&
+                usable.w > 0 && usable.h > 0) {
+                int width = 0, height = 0;
+                SDL_GetWindowSize(window.get(), &width, &height);
+                if (width > usable.w || height > usable.h)
+                    SDL_SetWindowPosition(window.get(), width > usable.w ? usable.x : x,
+                                          height > usable.h ? usable.y : y);
+            }
+        }
         sdl::ForbidMaximise(window.get());
 
         if (request.icon.pixels && request.icon.width > 0 && request.icon.height > 0) {

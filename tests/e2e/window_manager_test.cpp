@@ -181,6 +181,24 @@ TEST_F(WindowManager, TheErrorAndCompletionBoxesAreTransientForTheWindowAndCentr
     ExpectBoxOverMain("Tavra");
 }
 
+// A screen smaller than the window, with no window manager: the window sits at the top-left,
+// its top-left part reachable, not centred off both edges.
+TEST(SmallScreen, TheWindowSitsAtTheTopLeft) {
+    DesktopSession session(640, 480);
+    if (!session.Require({"xdotool", "xwininfo", "import", "convert"})) {
+        if (session.missingTool) GTEST_SKIP() << session.problem;
+        FAIL() << session.problem;
+    }
+    ASSERT_NE(session.StartGame(), 0);
+    std::vector<Window> windows;
+    ASSERT_TRUE(test_support::Eventually([&] {
+        return !(windows = session.Windows("Tavra")).empty();
+    })) << session.GameReport();
+    EXPECT_EQ(windows[0].x, 0);
+    EXPECT_EQ(windows[0].y, 0);
+    session.EndGame();
+}
+
 // Another client destroying the main window (xdotool windowclose does XDestroyWindow) ends the
 // game with status 0, every time: SDL's hiding of a window that is already gone must not wait.
 TEST_F(WindowManager, AnotherClientDestroyingTheWindowEndsTheGameEveryTime) {
