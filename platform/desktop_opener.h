@@ -22,7 +22,10 @@ public:
     // after the grace period is the browser's business, not a failure to open the address.
     static constexpr std::chrono::milliseconds kGrace{1500};
 
-    explicit DesktopOpener(Verdict verdict, std::chrono::milliseconds grace = kGrace);
+    // `ownVariables`: environment variables the game set for itself (SDL's window class), left
+    // out of the openers' environment, which is otherwise the game's.
+    explicit DesktopOpener(Verdict verdict, std::chrono::milliseconds grace = kGrace,
+                           std::vector<std::string> ownVariables = {});
     // Stops watching without waiting for openers still running; the system reaps them.
     ~DesktopOpener();
     DesktopOpener(const DesktopOpener&) = delete;
@@ -47,6 +50,7 @@ private:
 
     Verdict verdict_;
     std::chrono::milliseconds grace_;
+    std::vector<std::string> ownVariables_;
     std::mutex mutex_;
     std::vector<Child> children_;
     bool stopping_ = false;

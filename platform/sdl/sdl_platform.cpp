@@ -137,7 +137,10 @@ std::optional<MouseButton> ButtonOf(Uint8 button) {
 
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform() { openFailedEvent_ = SDL_RegisterEvents(1); }
+    explicit SdlPlatform(std::vector<std::string> ownVariables)
+        : ownVariables_(std::move(ownVariables)) {
+        openFailedEvent_ = SDL_RegisterEvents(1);
+    }
 
     ~SdlPlatform() override {
         // Released in this order before the session quits SDL; the opener's watcher posts
@@ -392,12 +395,14 @@ public:
     bool OpenAddress(const std::string& address) override {
         if (!opener_) {
             // The verdict comes from the opener's watcher thread; SDL's queue carries it over.
-            opener_ = std::make_unique<DesktopOpener>([type = openFailedEvent_](bool succeeded) {
-                if (succeeded || type == static_cast<Uint32>(-1)) return;
-                SDL_Event event{};
-                event.type = type;
-                SDL_PushEvent(&event);
-            });
+            opener_ = std::make_unique<DesktopOpener>(
+                [type = openFailedEvent_](bool succeeded) {
+                    if (succeeded || type == static_cast<Uint32>(-1)) return;
+                    SDL_Event event{};
+                    event.type = type;
+                    SDL_PushEvent(&event);
+                },
+                DesktopOpener::kGrace, ownVariables_);
         }
         return opener_->Open(address);
     }
@@ -621,6 +626,7 @@ private:
     std::unique_ptr<sdl::WavePlayer> audio_;
     std::unique_ptr<DesktopOpener> opener_;
     Uint32 openFailedEvent_ = static_cast<Uint32>(-1);
+    std::vector<std::string> ownVariables_;  // set by the game for itself, not for the opener
 };
 
 }  // namespace
@@ -753,8 +759,13 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
     // The desktop entry's id names the window, so that docks and compositors find its icon.
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
-    setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
+    // Programs the opener starts get the environment the game was started with.
+    std::vector<std::string> ownVariables;
+    for (const char* name : {"SDL_VIDEO_WAYLAND_WMCLASS", "SDL_VIDEO_X11_WMCLASS"}) {
+        if (std::getenv(name) != nullptr) continue;
+        setenv(name, kApplicationId, 0);
+        ownVariables.emplace_back(name);
+    }
     // Set before SDL connects, so that SDL hands errors on to it and puts it back when it
     // disconnects: the errors of the last requests arrive then.
     sdl::TolerateLateWindowErrors();
@@ -808,7 +819,7 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     if (driver == "x11") sdl::WatchWindowDestruction();
     // SDL's Wayland driver has no window surface of its own: it lends one from a renderer.
     if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, kWaylandFramebuffer);
-    return std::make_unique<SdlPlatform>();
+    return std::make_unique<SdlPlatform>(std::move(ownVariables));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,23 @@ TEST_F(DesktopOpenerTest, StartsOneOpenerForAnAddressAwaitingItsVerdict) {
     EXPECT_TRUE(opener_.Open("https://example.test/a"));
     ASSERT_TRUE(Eventually([&] { return VerdictCount() == 3; }));
     EXPECT_EQ(lines().size(), 3u);
+}
+
+// What the game set in its environment for itself (SDL's window class) stays out of the
+// opener's, lest an SDL program it starts take the game's window class; the rest passes on.
+TEST_F(DesktopOpenerTest, GivesTheOpenerTheEnvironmentTheGameWasStartedWith) {
+    SavedVariable own("TAVRA_TEST_OWN"), inherited("TAVRA_TEST_INHERITED");
+    setenv("TAVRA_TEST_OWN", "game", 1);
+    setenv("TAVRA_TEST_INHERITED", "desktop", 1);
+    std::atomic<int> verdicts{0};
+    platform::DesktopOpener opener([&](bool) { ++verdicts; }, std::chrono::milliseconds(400),
+                                   {"TAVRA_TEST_OWN"});
+    const fs::path record = dir_ / "env";
+    InstallOpener("printf '%s %s' \"${TAVRA_TEST_OWN-unset}\" \"${TAVRA_TEST_INHERITED-unset}\" > '" +
+                  record.string() + "'");
+    EXPECT_TRUE(opener.Open("https://example.test/"));
+    ASSERT_TRUE(Eventually([&] { return verdicts == 1; }));
+    EXPECT_EQ(ReadFile(record), "unset desktop");
 }
 
 TEST_F(DesktopOpenerTest, KeepsTheGamesFilesFromTheOpener) {
