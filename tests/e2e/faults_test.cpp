@@ -331,9 +331,10 @@ struct QuietCase {
 
 class QuietAfterTheBoxTest : public ::testing::TestWithParam<QuietCase> {};
 
-// However a box is answered, the game sleeps afterwards. A synthetic key (XSendEvent, as
-// on-screen keyboards and automation tools type) brings the press to the box and the release
-// to a window that is gone by then; no key is down after that, and nothing may poll for one.
+// However a box is answered, the game sleeps afterwards. `xdotool key --window` presses the key
+// for real where the box holds the focus, and sends the release to the box, gone by then: the
+// server holds the key and repeats it to whatever takes the keyboard. The window below must not
+// take it while a key is held.
 TEST_P(QuietAfterTheBoxTest, TheGameSleepsOnceTheBoxIsAnswered) {
     const QuietCase& c = GetParam();
     Harness h(GameOptions{.onlyOpenerOnPath = true});
