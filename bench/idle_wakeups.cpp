@@ -1,6 +1,7 @@
-// Idle wake-ups of every thread of the real game on a private Xvfb, in four states: before the
-// first move, with the clock running, after a completed game once its sound has ended, and with
-// the help panel open and no game. Needs TAVRA_GAME and TAVRA_E2E_ASSETS, as the end-to-end
+// Idle wake-ups of every thread of the real game on a private Xvfb, in six states: before the
+// first move, with the clock running, after a completed game once its sound has ended, with
+// the help panel open and no game, after the Error box, and after a completion box answered by
+// a synthetic key. Needs TAVRA_GAME and TAVRA_E2E_ASSETS, as the end-to-end
 // tests do; sounds go to SDL's disk driver, so the device opens and closes as it would on a
 // desktop. Prints one line per state: wake-ups per second of all threads, and thread count.
 #include <dirent.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -53,7 +55,7 @@ void Measure(const char* state, pid_t pid, double seconds) {
         const auto found = before.find(tid);
         woken += n - (found == before.end() ? 0 : found->second);
     }
-    std::printf("  %-34s %6.1f /s  (%zu threads)\n", state, static_cast<double>(woken) / seconds,
+    std::printf("  %-42s %6.1f /s  (%zu threads)\n", state, static_cast<double>(woken) / seconds,
                 after.size());
     std::fflush(stdout);
 }
@@ -83,41 +85,55 @@ int main() {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Measure("before the first move", h.gamePid, seconds);
 
-    const auto board = h.Board(h.Capture());
-    const auto pattern = h.Pattern(h.Capture());
-    const int blank = BlankOf(board);
-    if (blank < 0 || std::count(pattern.begin(), pattern.end(), kUnknown) > 0) {
-        std::fprintf(stderr, "idle_wakeups: cannot read the board\n");
-        return 1;
-    }
-    solver::Board state{board, blank};
-    state.colour[blank] = pattern[15];
-    auto presses = solver::SolvePresses(state, pattern);
-    if (!presses || presses->size() < 2) {
-        std::fprintf(stderr, "idle_wakeups: no game to play\n");
-        return 1;
-    }
-    // The game ends at the first match, which the solver's path may pass on its way.
-    for (std::size_t i = 0; i < presses->size(); ++i) {
-        solver::ApplyPress(state, (*presses)[i]);
-        if (solver::Matches(state, pattern)) {
-            presses->resize(i + 1);
-            break;
+    // The presses that complete the game on screen, in order.
+    const auto solution = [&]() -> std::optional<std::vector<int>> {
+        const Image screen = h.Capture();
+        const auto board = h.Board(screen);
+        const auto pattern = h.Pattern(screen);
+        const int blank = BlankOf(board);
+        if (blank < 0 || std::count(pattern.begin(), pattern.end(), kUnknown) > 0)
+            return std::nullopt;
+        solver::Board state{board, blank};
+        state.colour[blank] = pattern[15];
+        auto presses = solver::SolvePresses(state, pattern);
+        if (!presses || presses->size() < 2) return std::nullopt;
+        // The game ends at the first match, which the solver's path may pass on its way.
+        for (std::size_t i = 0; i < presses->size(); ++i) {
+            solver::ApplyPress(state, (*presses)[i]);
+            if (solver::Matches(state, pattern)) {
+                presses->resize(i + 1);
+                break;
+            }
         }
+        return presses;
+    };
+    // Plays the presses from `from` on; the completion box once it shows.
+    const auto complete = [&](const std::vector<int>& presses,
+                              std::size_t from) -> std::optional<Window> {
+        std::vector<std::pair<int, int>> points;
+        for (std::size_t i = from; i < presses.size(); ++i) points.push_back(CellCentre(presses[i]));
+        h.Click(points);
+        std::vector<Window> boxes;
+        if (!test_support::Eventually([&] { return !(boxes = h.OtherWindows("Tavra")).empty(); }))
+            return std::nullopt;
+        return boxes.front();
+    };
+
+    auto presses = solution();
+    if (!presses) {
+        std::fprintf(stderr, "idle_wakeups: cannot read the board, or no game to play\n");
+        return 1;
     }
     h.Click({CellCentre(presses->front())});
     AwaitSilence();
     Measure("clock running, after the move sound", h.gamePid, seconds);
 
-    std::vector<std::pair<int, int>> rest;
-    for (std::size_t i = 1; i < presses->size(); ++i) rest.push_back(CellCentre((*presses)[i]));
-    h.Click(rest);
-    std::vector<Window> boxes;
-    if (!test_support::Eventually([&] { return !(boxes = h.OtherWindows("Tavra")).empty(); })) {
+    auto box = complete(*presses, 1);
+    if (!box) {
         std::fprintf(stderr, "idle_wakeups: the game did not complete\n");
         return 1;
     }
-    h.Key(boxes.front().id, "Return");
+    h.Key(box->id, "Return");
     test_support::Eventually([&] { return h.OtherWindows("Tavra").empty(); });
     AwaitSilence();
     Measure("completed, the sound ended", h.gamePid, seconds);
@@ -125,5 +141,34 @@ int main() {
     h.Click(kHelpButton);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Measure("help panel open, no game", h.gamePid, seconds);
+
+    // A link whose opener fails: the Error box, answered with Return.
+    h.InstallOpener(1);
+    h.Click({{kHelpLink.x + 40, kHelpLink.cy()}});
+    std::vector<Window> errors;
+    if (!test_support::Eventually([&] { return !(errors = h.Windows("Error")).empty(); })) {
+        std::fprintf(stderr, "idle_wakeups: no Error box\n");
+        return 1;
+    }
+    h.Key(errors.front().id, "Return");
+    test_support::Eventually([&] { return h.Windows("Error").empty(); });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Measure("after the Error box", h.gamePid, seconds);
+
+    // A new game completed, its box answered with a key sent to it as on-screen keyboards and
+    // automation tools send it.
+    h.Click(kHelpOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    h.Click(kNewGame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    presses = solution();
+    if (!presses || !(box = complete(*presses, 0))) {
+        std::fprintf(stderr, "idle_wakeups: the second game did not complete\n");
+        return 1;
+    }
+    h.Tool({"xdotool", "key", "--window", box->id, "Return"});
+    test_support::Eventually([&] { return h.OtherWindows("Tavra").empty(); });
+    AwaitSilence();
+    Measure("completion box closed by a synthetic key", h.gamePid, seconds);
     return 0;
 }

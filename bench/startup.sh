@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The performance bench: the game beside a bare C SDL window on a private Xvfb. Start-up to the
 # first presented frame and peak memory (both programs ended at that frame by a preloaded
-# library, timed from outside, taking turns), idle wake-ups of all threads in four states, the
+# library, timed from outside, taking turns), idle wake-ups of all threads in six states, the
 # sound device's life, instructions for a move and a repaint, binary size, files opened.
 # Usage: bench/startup.sh BUILD_DIR
 set -euo pipefail

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 #include <system_error>
 
 extern char** environ;
@@ -68,8 +69,9 @@ private:
 
 }  // namespace
 
-DesktopOpener::DesktopOpener(Verdict verdict, std::chrono::milliseconds grace)
-    : verdict_(std::move(verdict)), grace_(grace) {}
+DesktopOpener::DesktopOpener(Verdict verdict, std::chrono::milliseconds grace,
+                             std::vector<std::string> ownVariables)
+    : verdict_(std::move(verdict)), grace_(grace), ownVariables_(std::move(ownVariables)) {}
 
 DesktopOpener::~DesktopOpener() {
     if (watcher_.joinable()) {
@@ -94,6 +96,13 @@ void DesktopOpener::Wake() {
 }
 
 bool DesktopOpener::Open(const std::string& address) {
+    {
+        std::lock_guard lock(mutex_);
+        if (std::any_of(children_.begin(), children_.end(), [&](const Child& child) {
+                return !child.judged && child.address == address;
+            }))
+            return true;
+    }
     if (wakeFd_ < 0) {
         wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wakeFd_ < 0) return false;
@@ -125,14 +134,27 @@ bool DesktopOpener::Open(const std::string& address) {
     std::string program = "xdg-open";
     std::string argument = address;
     std::vector<char*> argv{program.data(), argument.data(), nullptr};
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        const bool own = std::any_of(ownVariables_.begin(), ownVariables_.end(),
+                                     [&](const std::string& name) {
+                                         return variable.size() > name.size() &&
+                                                variable.compare(0, name.size(), name) == 0 &&
+                                                variable[name.size()] == '=';
+                                     });
+        if (!own) environment.push_back(*entry);
+    }
+    environment.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawnp(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(),
-                     environ) != 0) {
+                     environment.data()) != 0) {
         return false;
     }
     {
         std::lock_guard lock(mutex_);
-        children_.push_back({pid, PidFd(pid), std::chrono::steady_clock::now() + grace_, false});
+        children_.push_back(
+            {pid, PidFd(pid), std::chrono::steady_clock::now() + grace_, false, address});
     }
     Wake();
     return true;

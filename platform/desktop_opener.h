@@ -22,14 +22,18 @@ public:
     // after the grace period is the browser's business, not a failure to open the address.
     static constexpr std::chrono::milliseconds kGrace{1500};
 
-    explicit DesktopOpener(Verdict verdict, std::chrono::milliseconds grace = kGrace);
+    // `ownVariables`: environment variables the game set for itself (SDL's window class), left
+    // out of the openers' environment, which is otherwise the game's.
+    explicit DesktopOpener(Verdict verdict, std::chrono::milliseconds grace = kGrace,
+                           std::vector<std::string> ownVariables = {});
     // Stops watching without waiting for openers still running; the system reaps them.
     ~DesktopOpener();
     DesktopOpener(const DesktopOpener&) = delete;
     DesktopOpener& operator=(const DesktopOpener&) = delete;
 
     // Runs `xdg-open address` (found through PATH, never through a shell) and returns at once.
-    // False when it could not be started.
+    // False when it could not be started. While an opener of the same address awaits its
+    // verdict, nothing more is started: true, and that opener's verdict is the answer.
     bool Open(const std::string& address);
 
 private:
@@ -38,6 +42,7 @@ private:
         int pidfd = -1;  // -1 where the system has no process descriptors: polled instead
         std::chrono::steady_clock::time_point graceEnds;
         bool judged = false;
+        std::string address;
     };
 
     void Watch();
@@ -45,6 +50,7 @@ private:
 
     Verdict verdict_;
     std::chrono::milliseconds grace_;
+    std::vector<std::string> ownVariables_;
     std::mutex mutex_;
     std::vector<Child> children_;
     bool stopping_ = false;

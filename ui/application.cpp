@@ -87,7 +87,7 @@ void TApplication::Route(const platform::Event& event) {
     }
     // Reported once no box is open, as the desktop's own answer would have been.
     if (event.type == platform::EventType::OpenFailed) {
-        ++openFailuresDue_;
+        if (!reportingOpenFailure_) openFailureDue_ = true;
         return;
     }
     // The newest modal box takes input; the windows below it take none.
@@ -101,11 +101,13 @@ void TApplication::Route(const platform::Event& event) {
 }
 
 bool TApplication::Step(bool block) {
-    while (modals_.empty() && openFailuresDue_ > 0 && !Terminated()) {
-        --openFailuresDue_;
+    while (modals_.empty() && openFailureDue_ && !Terminated()) {
+        openFailureDue_ = false;
         if (openFailed_) {
             const std::function<void()> failed = openFailed_;  // it may open the address again
+            reportingOpenFailure_ = true;
             failed();
+            reportingOpenFailure_ = false;
         }
     }
     if (Terminated()) return false;  // ended meanwhile: no more waiting

@@ -117,7 +117,10 @@ private:
     std::vector<class MessageDialog*> modals_;
     std::string failure_;
     std::function<void()> openFailed_;  // of the latest address handed on
-    int openFailuresDue_ = 0;
+    // One report for the failures that come while one is due or being shown: they are about the
+    // same address, and a box for each would only pile up.
+    bool openFailureDue_ = false;
+    bool reportingOpenFailure_ = false;
 };
 
 // The current application, as the class library has it: the newest one; when it ends, the one

@@ -27,7 +27,7 @@ namespace platform {
 namespace {
 
 struct WindowDestroy {
-    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Window* window) const { sdl::DestroyWindow(window); }
 };
 using WindowHandle = std::unique_ptr<SDL_Window, WindowDestroy>;
 
@@ -137,7 +137,10 @@ std::optional<MouseButton> ButtonOf(Uint8 button) {
 
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform() { openFailedEvent_ = SDL_RegisterEvents(1); }
+    explicit SdlPlatform(std::vector<std::string> ownVariables)
+        : ownVariables_(std::move(ownVariables)) {
+        openFailedEvent_ = SDL_RegisterEvents(1);
+    }
 
     ~SdlPlatform() override {
         // Released in this order before the session quits SDL; the opener's watcher posts
@@ -178,6 +181,20 @@ public:
                 SDL_SetWindowPosition(window.get(), x, y);
             }
         }
+        if (!owner) {
+            // Centred where it fits; else at the work area's top-left, so that the caption and
+            // the controls nearest it stay on the screen.
+            SDL_Rect usable{};
+            if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window.get()), 0),
+                                           &usable) == 0 &&
+                usable.w > 0 && usable.h > 0) {
+                int width = 0, height = 0;
+                SDL_GetWindowSize(window.get(), &width, &height);
+                if (width > usable.w || height > usable.h)
+                    SDL_SetWindowPosition(window.get(), width > usable.w ? usable.x : x,
+                                          height > usable.h ? usable.y : y);
+            }
+        }
         sdl::ForbidMaximise(window.get());
 
         if (request.icon.pixels && request.icon.width > 0 && request.icon.height > 0) {
@@ -216,6 +233,10 @@ public:
         lent_.erase(window);
         windows_.erase(found);
         if (window == mainWindow_) mainWindow_ = 0;
+        if (!windows_.empty()) {
+            focusUntil_ = SDL_GetTicks64() + kFocusWaitMs;
+            HandOverFocus();
+        }
     }
 
     void Present(WindowId window, FrameView frame, Rect changed) override {
@@ -313,8 +334,14 @@ public:
         if (handle && SDL_GetCursor() != handle.get()) SDL_SetCursor(handle.get());
     }
 
-    std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
+    std::optional<Event> WaitEvent(std::optional<std::uint64_t> callerDeadline) override {
         for (;;) {
+            HandOverFocus();
+            std::optional<std::uint64_t> deadlineMs = callerDeadline;
+            if (focusUntil_) {
+                const std::uint64_t check = SDL_GetTicks64() + kFocusCheckMs;
+                if (!deadlineMs || check < *deadlineMs) deadlineMs = check;
+            }
             SDL_Event sdlEvent;
             int got = 0;
             if (!deadlineMs) {
@@ -327,7 +354,8 @@ public:
                 const std::uint64_t now = SDL_GetTicks64();
                 if (now >= *deadlineMs) {
                     got = SDL_PollEvent(&sdlEvent);
-                    if (!got) return std::nullopt;
+                    if (!got && deadlineMs == callerDeadline) return std::nullopt;
+                    if (!got) continue;
                 } else {
                     const auto wait = std::min<std::uint64_t>(*deadlineMs - now, INT_MAX);
                     got = SDL_WaitEventTimeout(&sdlEvent, static_cast<int>(wait));
@@ -367,17 +395,37 @@ public:
     bool OpenAddress(const std::string& address) override {
         if (!opener_) {
             // The verdict comes from the opener's watcher thread; SDL's queue carries it over.
-            opener_ = std::make_unique<DesktopOpener>([type = openFailedEvent_](bool succeeded) {
-                if (succeeded || type == static_cast<Uint32>(-1)) return;
-                SDL_Event event{};
-                event.type = type;
-                SDL_PushEvent(&event);
-            });
+            opener_ = std::make_unique<DesktopOpener>(
+                [type = openFailedEvent_](bool succeeded) {
+                    if (succeeded || type == static_cast<Uint32>(-1)) return;
+                    SDL_Event event{};
+                    event.type = type;
+                    SDL_PushEvent(&event);
+                },
+                DesktopOpener::kGrace, ownVariables_);
         }
         return opener_->Open(address);
     }
 
 private:
+    // The keyboard goes back to the window below a box that closed, the latest one still open,
+    // once no key is held: a key that closed the box is released first, so that the window
+    // below never sees it. A key the server holds for good (a tool that died between press and
+    // release) would repeat into it for good: past the wait the window takes the keyboard only
+    // when pressed.
+    static constexpr std::uint64_t kFocusWaitMs = 1000, kFocusCheckMs = 20;
+    void HandOverFocus() {
+        if (!focusUntil_) return;
+        SDL_Window* below = windows_.empty() ? nullptr : windows_.rbegin()->second.get();
+        if (below == nullptr || SDL_GetTicks64() >= *focusUntil_) {
+            focusUntil_.reset();
+            return;
+        }
+        if (sdl::KeyHeld(below)) return;
+        sdl::TakeFocus(below);
+        focusUntil_.reset();
+    }
+
     // 1 on Wayland, where the compositor's output scale reaches the surface by itself; on X11 the
     // desktop's own setting: GDK_SCALE, else Xft.dpi, as large as fits the screen.
     static int DesktopScale(SDL_Window* window, const WindowRequest& request) {
@@ -503,6 +551,13 @@ private:
                 auto button = ButtonOf(in.button.button);
                 if (!window || !button) return std::nullopt;
                 const bool down = in.type == SDL_MOUSEBUTTONDOWN;
+                if (down) {
+                    // Where no window manager does it, a press gives the window the keyboard;
+                    // not while the server holds a key, which would repeat into it.
+                    SDL_Window* pressed = Find(*window);
+                    if (pressed && SDL_GetKeyboardFocus() != pressed && !sdl::KeyHeld(pressed))
+                        sdl::TakeFocus(pressed);
+                }
                 // The buttons held once this event has happened, as the game's handlers expect.
                 const Uint32 mask = SDL_BUTTON(in.button.button);
                 heldButtons_ = down ? (heldButtons_ | mask) : (heldButtons_ & ~mask);
@@ -565,11 +620,13 @@ private:
     WindowId nextId_ = 1;
     WindowId mainWindow_ = 0;
     Uint32 heldButtons_ = 0;
+    std::optional<std::uint64_t> focusUntil_;  // the keyboard to hand over until then
     CursorHandle arrow_;
     CursorHandle hand_;
     std::unique_ptr<sdl::WavePlayer> audio_;
     std::unique_ptr<DesktopOpener> opener_;
     Uint32 openFailedEvent_ = static_cast<Uint32>(-1);
+    std::vector<std::string> ownVariables_;  // set by the game for itself, not for the opener
 };
 
 }  // namespace
@@ -603,6 +660,53 @@ private:
     struct sigaction saved_[std::size(kSignals)]{};
 };
 
+// Once SDL's handlers turn quit signals into SDL_QUIT, an X server that stops answering would
+// hold the game in its wait, or in its goodbyes to that server, for as long as it stays stopped.
+// A quit signal also sets a bound: past it, the game ends by itself.
+constexpr unsigned kQuitBoundSeconds = 3;
+struct sigaction g_sdlQuit[2]{};  // SDL's own handlers for SIGINT and SIGTERM
+
+void EndAtTheBound(int) { _exit(0); }
+
+void QuitWithinBound(int signal) {
+    alarm(kQuitBoundSeconds);
+    const struct sigaction& sdl = g_sdlQuit[signal == SIGINT ? 0 : 1];
+    if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) sdl.sa_handler(signal);
+}
+
+// Puts QuitWithinBound before SDL's quit handlers, once SDL has set them.
+void BoundTheQuitSignals() {
+    struct sigaction bound {};
+    bound.sa_handler = EndAtTheBound;
+    sigemptyset(&bound.sa_mask);
+    sigaction(SIGALRM, &bound, nullptr);
+    const int signals[] = {SIGINT, SIGTERM};
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction current {};
+        sigaction(signals[i], nullptr, &current);
+        // SDL keeps a handler it finds set; a signal ignored by whoever started the game stays so.
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler == SIG_IGN ||
+            current.sa_handler == SIG_DFL || current.sa_handler == QuitWithinBound)
+            continue;
+        g_sdlQuit[i] = current;
+        struct sigaction quit = current;
+        quit.sa_handler = QuitWithinBound;
+        sigaction(signals[i], &quit, nullptr);
+    }
+}
+
+// What the game relies on, whatever its starter left set: a closed stderr (a pager that was
+// quit) must not end it at its first diagnostic line, and the opener's exit status must reach
+// it rather than be discarded by the kernel.
+void ResetInheritedSignals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &action, nullptr);
+    action.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &action, nullptr);
+}
+
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
@@ -635,6 +739,7 @@ SdlStartupEnvironment::~SdlStartupEnvironment() {
 }
 
 std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
+    ResetInheritedSignals();
     // The framebuffer goes to the window surface as it is, never through OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // One CloseRequest per close: no extra SDL_QUIT when the last window is closed.
@@ -654,8 +759,13 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
     // The desktop entry's id names the window, so that docks and compositors find its icon.
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
-    setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
+    // Programs the opener starts get the environment the game was started with.
+    std::vector<std::string> ownVariables;
+    for (const char* name : {"SDL_VIDEO_WAYLAND_WMCLASS", "SDL_VIDEO_X11_WMCLASS"}) {
+        if (std::getenv(name) != nullptr) continue;
+        setenv(name, kApplicationId, 0);
+        ownVariables.emplace_back(name);
+    }
     // Set before SDL connects, so that SDL hands errors on to it and puts it back when it
     // disconnects: the errors of the last requests arrive then.
     sdl::TolerateLateWindowErrors();
@@ -670,6 +780,7 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
         QuitSignalsWhileConnecting quitAtOnce;
         connected = SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
+    BoundTheQuitSignals();
     if (connected != 0) {
         error = "cannot open " + NamedDisplays() + ": " + OneLine(SDL_GetError());
         SDL_Quit();
@@ -689,8 +800,17 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     // A server with a colour map (8-bit PseudoColor) gives windows no surface SDL can fill: the
     // window would stay black.
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_ISPIXELFORMAT_INDEXED(mode.format) ||
-        SDL_BITSPERPIXEL(mode.format) < 15) {
+    bool trueColour = SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
+                      !SDL_ISPIXELFORMAT_INDEXED(mode.format) &&
+                      SDL_BITSPERPIXEL(mode.format) >= 15;
+    // SDL names no format for deep colour (30 bits a pixel) and its own window surfaces fail
+    // there; a renderer's texture takes the frames instead, 8 bits a channel as everywhere.
+    if (!trueColour && driver == "x11" && mode.format == SDL_PIXELFORMAT_UNKNOWN &&
+        sdl::DeepColourScreen()) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        trueColour = true;
+    }
+    if (!trueColour) {
         error = "cannot draw on " + NamedDisplays() +
                 ": it offers no true-colour visual of 15 bits per pixel or more";
         SDL_Quit();
@@ -699,7 +819,7 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     if (driver == "x11") sdl::WatchWindowDestruction();
     // SDL's Wayland driver has no window surface of its own: it lends one from a renderer.
     if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, kWaylandFramebuffer);
-    return std::make_unique<SdlPlatform>();
+    return std::make_unique<SdlPlatform>(std::move(ownVariables));
 }
 
 }  // namespace platform

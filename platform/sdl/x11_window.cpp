@@ -3,6 +3,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -72,6 +75,69 @@ MapResult MapWindow(SDL_Window* window, std::chrono::milliseconds bound) {
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         poll(&connection, 1, 5);
     }
+}
+
+bool DeepColourScreen() {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    bool deep = false;
+    if (const auto info = X11Info(probe)) {
+        Display* display = info->info.x11.display;
+        const int screen = DefaultScreen(display);
+        deep = DefaultVisual(display, screen)->c_class == TrueColor &&
+               DefaultDepth(display, screen) > 24;
+    }
+    if (probe) SDL_DestroyWindow(probe);  // never shown: nothing to wait for
+    return deep;
+}
+
+void TakeFocus(SDL_Window* window) {
+    const auto info = X11Info(window);
+    if (!info) return;
+    Display* display = info->info.x11.display;
+    const ::Window xwindow = info->info.x11.window;
+    // A window manager names itself on the root window and hands the focus out itself.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool managed = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
+                                            False, XA_WINDOW, &type, &format, &count, &after,
+                                            &data) == Success &&
+                         type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    if (managed) return;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, xwindow, &attributes) ||
+        attributes.map_state != IsViewable)
+        return;  // the server refuses the focus to a window not shown
+    XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
+    XFlush(display);
+}
+
+bool KeyHeld(SDL_Window* window) {
+    const auto info = X11Info(window);
+    if (!info) return false;
+    char keys[32] = {};
+    XQueryKeymap(info->info.x11.display, keys);
+    return std::any_of(std::begin(keys), std::end(keys), [](char bits) { return bits != 0; });
+}
+
+void DestroyWindow(SDL_Window* window) {
+    if (const auto info = X11Info(window)) {
+        // SDL hides a window before destroying it and, where it believes it mapped, waits for its
+        // UnmapNotify with no bound. For a window another client destroyed it reads an unset
+        // answer to "mapped?" and no UnmapNotify ever comes. One put at the head of the queue
+        // ends that wait at once; when SDL does not wait, it drops the event as one for a window
+        // it no longer knows.
+        XEvent unmap{};
+        unmap.xunmap.type = UnmapNotify;
+        unmap.xunmap.display = info->info.x11.display;
+        unmap.xunmap.event = info->info.x11.window;
+        unmap.xunmap.window = info->info.x11.window;
+        XPutBackEvent(info->info.x11.display, &unmap);
+    }
+    SDL_DestroyWindow(window);
 }
 
 }  // namespace platform::sdl

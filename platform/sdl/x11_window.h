@@ -24,4 +24,18 @@ enum class MapResult { NotX11, Mapped, Pending };
 // second instead. Pending: SDL marks the window shown when the map comes, later.
 MapResult MapWindow(SDL_Window* window, std::chrono::milliseconds bound);
 
+// Whether the X screen's default visual is true colour deeper than 24 bits (30-bit deep colour),
+// which SDL names no pixel format for.
+bool DeepColourScreen();
+
+// Gives the window the keyboard where no window manager does so: on a bare X server the focus
+// of a box that closes goes nowhere, and a press does not move it. Nothing under a window manager.
+void TakeFocus(SDL_Window* window);
+
+// Whether the X server holds any key down, whichever window it goes to.
+bool KeyHeld(SDL_Window* window);
+
+// SDL_DestroyWindow that cannot hang on a window another client destroyed first.
+void DestroyWindow(SDL_Window* window);
+
 }  // namespace platform::sdl

@@ -142,8 +142,9 @@ public:
         win->cursor = LoadCursorW(nullptr, IDC_ARROW);
         HWND owner = nullptr;
         if (request.role == WindowRole::Main) {
-            // A narrow caption without buttons, never resized, still named in the taskbar.
-            win->style = WS_OVERLAPPED | WS_CAPTION;
+            // A narrow caption without buttons, never resized, still named in the taskbar; the
+            // minimise bit (no button without a system menu) lets the taskbar minimise it.
+            win->style = WS_OVERLAPPED | WS_CAPTION | WS_MINIMIZEBOX;
             win->exStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
         } else {
             win->style = WS_POPUP | WS_CAPTION | WS_SYSMENU;

@@ -1,6 +1,8 @@
 // The real game under faults, each case with a game of its own: quits through each box, windows
 // destroyed by another client, a frozen X server, and ten thousand random events.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -176,6 +178,109 @@ TEST(FrozenServer, AQuitSignalEndsTheGameStillConnecting) {
     EXPECT_EQ(*status, 0) << ReadFile(dir.path() / "stderr.txt");
 }
 
+struct StoppedCase {
+    const char* name;
+    int signal;
+};
+
+class StoppedServerTest : public ::testing::TestWithParam<StoppedCase> {};
+
+// An X server that stops answering in the middle of a game (SIGSTOP) must not hold a quit
+// signal back: the game ends with status 0 while the server is still stopped.
+TEST_P(StoppedServerTest, AQuitSignalEndsTheGameWhileTheServerIsStopped) {
+    Harness h(GameOptions{});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    kill(h.ServerPid(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(h.gamePid, GetParam().signal);
+    const auto status = AwaitExit(h.gamePid, 10);
+    kill(h.ServerPid(), SIGCONT);
+    ASSERT_TRUE(status) << "the quit signal was held back";
+    h.gamePid = 0;
+    EXPECT_EQ(*status, 0) << ReadFile(h.stderrFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedServerTest,
+                         ::testing::Values(StoppedCase{"Term", SIGTERM},
+                                           StoppedCase{"Interrupt", SIGINT}),
+                         [](const ::testing::TestParamInfo<StoppedCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// Started by `tavra |& less` and the pager quit: stderr is a pipe nobody reads. The first line
+// the game writes there (here "no sound", with no sound device to be had) must not end it.
+TEST(ClosedStderr, TheGameOutlivesItsFirstDiagnosticLine) {
+    const std::string game = Setting("TAVRA_GAME");
+    ASSERT_FALSE(game.empty()) << "TAVRA_GAME is set by CTest";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
+        GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
+    XServer x;
+    ASSERT_TRUE(x.Started()) << "Xvfb did not start";
+    int pipeFds[2];
+    // Close-on-exec: the game gets the writing end only, as stderr, and no reader.
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    Env env = WithVariable(x.ToolEnv(), "SDL_VIDEODRIVER", "x11");
+    env = WithVariable(env, "SDL_AUDIODRIVER", "no-such-driver");
+    pid_t pid = Spawn({game}, env, "/dev/null", "/dev/fd/" + std::to_string(pipeFds[1]));
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    ASSERT_NE(pid, 0);
+    std::vector<Window> windows;
+    const bool shown = Eventually([&] {
+        windows = x.Windows("Tavra");
+        return !windows.empty();
+    });
+    if (!shown) End(pid);
+    ASSERT_TRUE(shown) << "no window";
+    // Every press on the board sounds.
+    for (int cell : {0, 5, 10, 15}) x.Click(windows[0].id, {Centre(cell)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(GameRunning(pid, windows[0].id, "/dev/null"))
+        << "; it ended at its first line to a closed pipe";
+    kill(pid, SIGTERM);
+    const auto status = AwaitExit(pid, 10);
+    if (!status) End(pid);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+}
+
+// A launcher that leaves SIGCHLD ignored would have the kernel reap the opener and drop its
+// status: the game resets it, and the opener's failure still shows the Error box.
+TEST(IgnoredChildSignal, TheOpenersFailureStillShowsTheErrorBox) {
+    Harness h(GameOptions{.onlyOpenerOnPath = true, .childSignalIgnored = true});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    EXPECT_TRUE(OpenTheErrorBox(h));
+}
+
+// On a bare X server (no window manager, as in kiosks) nobody hands the keyboard back when a box
+// closes: the main window takes it back itself, and the arrow keys move tiles again.
+TEST(BareServer, TheArrowKeysWorkAfterTheBoxesClose) {
+    Harness h(GameOptions{.onlyOpenerOnPath = true});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    ASSERT_TRUE(Open(h, Box::Error));
+    h.Key(h.Windows("Error").at(0).id, "Return");
+    ASSERT_TRUE(Eventually([&] { return h.Windows("Error").empty(); }));
+    h.Click(kHelpOk);
+    int blank = -1;
+    ASSERT_TRUE(Eventually([&] {
+        const Image screen = h.Capture();
+        blank = BlankOf(h.Board(screen));
+        return h.Count(screen, kHelpPanel, kPanelBlue) == 0 && blank >= 0;
+    })) << "the help panel stayed, or the board cannot be read";
+    EXPECT_EQ(h.Tool({"xdotool", "getwindowfocus"}).out,
+              std::to_string(std::stol(h.main.id, nullptr, 0)) + "\n")
+        << "the main window does not hold the keyboard";
+    // Left brings the tile right of the blank into it, Right the one on its left.
+    const bool leftMoves = blank % 4 != 3;
+    h.Tool({"xdotool", "key", leftMoves ? "Left" : "Right"});
+    const int expected = blank + (leftMoves ? 1 : -1);
+    EXPECT_TRUE(Eventually([&] { return BlankOf(h.Board(h.Capture())) == expected; }))
+        << "the arrow key moved nothing";
+}
+
 // A number from the game's /proc status ("VmRSS:", "Threads:"), or -1.
 long Status(pid_t pid, const std::string& field) {
     std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
@@ -200,6 +305,68 @@ long WakeUps(pid_t pid) {
     }
     return n;
 }
+
+// Wake-ups of all the game's threads in `seconds` of idling; retried for a while, since the
+// sound device closes a few seconds after the last sound ends. The last count taken.
+long IdleWakeUps(pid_t pid, int seconds = 2) {
+    long quiet = -1;
+    Eventually(
+        [&] {
+            const long before = WakeUps(pid);
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            quiet = WakeUps(pid) - before;
+            return quiet == 0;
+        },
+        20);
+    return quiet;
+}
+
+enum class Answer { Click, Key, SyntheticKey };
+
+struct QuietCase {
+    const char* name;
+    Box box;
+    Answer answer;
+};
+
+class QuietAfterTheBoxTest : public ::testing::TestWithParam<QuietCase> {};
+
+// However a box is answered, the game sleeps afterwards. `xdotool key --window` presses the key
+// for real where the box holds the focus, and sends the release to the box, gone by then: the
+// server holds the key and repeats it to whatever takes the keyboard. The window below must not
+// take it while a key is held.
+TEST_P(QuietAfterTheBoxTest, TheGameSleepsOnceTheBoxIsAnswered) {
+    const QuietCase& c = GetParam();
+    Harness h(GameOptions{.onlyOpenerOnPath = true});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    ASSERT_TRUE(Open(h, c.box));
+    const auto boxes = [&] {
+        return c.box == Box::Error ? h.Windows("Error") : h.OtherWindows("Tavra");
+    };
+    const Window box = boxes().at(0);
+    switch (c.answer) {
+        case Answer::Click:
+            // OK sits at the bottom of the box, in the middle.
+            h.Tool({"xdotool", "mousemove", "--window", box.id, std::to_string(box.width / 2),
+                    std::to_string(box.height - 20), "click", "1"});
+            break;
+        case Answer::Key: h.Key(box.id, "Return"); break;
+        case Answer::SyntheticKey: h.Tool({"xdotool", "key", "--window", box.id, "Return"}); break;
+    }
+    ASSERT_TRUE(Eventually([&] { return boxes().empty(); }));
+    if (c.box == Box::Error) h.Click(kHelpOk);
+    EXPECT_EQ(IdleWakeUps(h.gamePid), 0) << "wake-ups in two idle seconds";
+    ASSERT_TRUE(h.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, QuietAfterTheBoxTest,
+    ::testing::Values(QuietCase{"CompletionByClick", Box::Completion, Answer::Click},
+                      QuietCase{"CompletionByKey", Box::Completion, Answer::Key},
+                      QuietCase{"CompletionBySyntheticKey", Box::Completion, Answer::SyntheticKey},
+                      QuietCase{"ErrorBySyntheticKey", Box::Error, Answer::SyntheticKey}),
+    [](const ::testing::TestParamInfo<QuietCase>& p) { return std::string(p.param.name); });
 
 // Ten thousand random presses and keys on the real server, in batches; between batches the
 // boxes are answered and the screen must show a whole board holding the pattern's tiles.

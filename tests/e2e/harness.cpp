@@ -1,6 +1,7 @@
 // Starting the game on its own X server, watching it, and reading its board from the screen.
 #include "harness.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -60,7 +61,11 @@ Harness::Harness(GameOptions options) {
     env = WithVariable(env, "SDL_AUDIODRIVER", "disk");
     env = WithVariable(env, "SDL_DISKAUDIOFILE", audio.Path().string());
     stderrFile = dir_.path() / "stderr.txt";
+    struct sigaction ignore {}, saved{};
+    ignore.sa_handler = SIG_IGN;
+    if (options.childSignalIgnored) sigaction(SIGCHLD, &ignore, &saved);
     gamePid = test_support::Spawn({game_.string()}, env, "/dev/null", stderrFile.string());
+    if (options.childSignalIgnored) sigaction(SIGCHLD, &saved, nullptr);
     if (gamePid == 0) {
         problem = "cannot start " + game_.string();
         return;

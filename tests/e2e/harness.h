@@ -22,6 +22,8 @@ namespace e2e {
 struct GameOptions {
     // PATH holds only the stand-in opener's folder, so removing the opener makes it missing.
     bool onlyOpenerOnPath = false;
+    // Started with SIGCHLD ignored, as some launchers and shells leave it.
+    bool childSignalIgnored = false;
 };
 
 // A variable the test harness must be given by CTest; empty when run by hand without it.
@@ -43,6 +45,7 @@ public:
 
     bool Ready() const { return problem.empty(); }
     bool HasScreen() const { return x_ != nullptr && x_->Started(); }
+    pid_t ServerPid() const { return x_->pid(); }
     // The game has not ended; when it has, its status and stderr say how.
     ::testing::AssertionResult Running();
     bool MainWindowShown() const { return x_->Viewable(main.id); }

@@ -2,6 +2,7 @@
 // in size, centred, and its message boxes transient for it and centred over it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -178,6 +179,53 @@ TEST_F(WindowManager, TheErrorAndCompletionBoxesAreTransientForTheWindowAndCentr
             args.push_back(a);
     session_.Tool(args);
     ExpectBoxOverMain("Tavra");
+}
+
+// A screen smaller than the window, with no window manager: the window sits at the top-left,
+// its top-left part reachable, not centred off both edges.
+TEST(SmallScreen, TheWindowSitsAtTheTopLeft) {
+    DesktopSession session(640, 480);
+    if (!session.Require({"xdotool", "xwininfo", "import", "convert"})) {
+        if (session.missingTool) GTEST_SKIP() << session.problem;
+        FAIL() << session.problem;
+    }
+    ASSERT_NE(session.StartGame(), 0);
+    std::vector<Window> windows;
+    ASSERT_TRUE(test_support::Eventually([&] {
+        return !(windows = session.Windows("Tavra")).empty();
+    })) << session.GameReport();
+    EXPECT_EQ(windows[0].x, 0);
+    EXPECT_EQ(windows[0].y, 0);
+    session.EndGame();
+}
+
+// Another client destroying the main window (xdotool windowclose does XDestroyWindow) ends the
+// game with status 0, every time: SDL's hiding of a window that is already gone must not wait.
+TEST_F(WindowManager, AnotherClientDestroyingTheWindowEndsTheGameEveryTime) {
+    constexpr int kStarts = 5;
+    for (int start = 0; start < kStarts; ++start) {
+        if (start > 0) {
+            ASSERT_NE(session_.StartGame({{"PATH", "/usr/bin:/bin"}}), 0);
+            ASSERT_TRUE(test_support::Eventually([&] {
+                const auto windows = session_.Windows("Tavra");
+                if (!windows.empty()) main_ = windows[0];
+                return !windows.empty() && session_.Locate(session_.Capture(), 1).has_value();
+            })) << session_.GameReport();
+        }
+        session_.Tool({"xdotool", "windowclose", main_.id});
+        auto status = session_.AwaitGameExit(10);
+        if (!status) {
+            const std::string report = session_.GameReport();
+            kill(session_.game(), SIGTERM);
+            status = session_.AwaitGameExit(5);
+            ADD_FAILURE() << "start " << start + 1 << ": still running after its window was "
+                          << "destroyed, " << (status ? "ended" : "not ended")
+                          << " by SIGTERM\n" << report;
+            if (!status) session_.EndGame();
+            return;
+        }
+        EXPECT_EQ(*status, 0) << "start " << start + 1 << ": " << session_.GameErrors();
+    }
 }
 
 }  // namespace

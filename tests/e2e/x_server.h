@@ -28,6 +28,7 @@ public:
     const std::string& display() const { return server_.display(); }
     int width() const { return server_.width(); }
     int height() const { return server_.height(); }
+    pid_t pid() const { return server_.pid(); }
 
     test_support::Env ToolEnv() const;
     // X tools under a time limit, so a stuck server fails a check instead of hanging the suite.

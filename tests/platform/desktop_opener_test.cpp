@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -127,7 +131,8 @@ TEST_F(DesktopOpenerTest, WatchesHungOpenersFromOneThreadAndReapsThemWhenTheyEnd
     constexpr int kOpeners = 8;
     for (int i = 0; i < kOpeners; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(opener_.Open("https://example.test/"));
+        // Addresses of their own: a second open of an address still being opened starts nothing.
+        EXPECT_TRUE(opener_.Open("https://example.test/" + std::to_string(i)));
         // Well below the grace period: the call never waits for the opener.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     }
@@ -147,6 +152,48 @@ TEST_F(DesktopOpenerTest, WatchesHungOpenersFromOneThreadAndReapsThemWhenTheyEnd
     for (const std::string& proc : procs)
         EXPECT_TRUE(Eventually([&] { return !fs::exists(proc); })) << ReadFile(proc + "/status");
     EXPECT_EQ(VerdictCount(), std::size_t{kOpeners}) << "one verdict each";
+}
+
+// Presses on a link while its opener has not answered yet (a slow failure, a browser starting)
+// start no opener of their own: one opener, one verdict. Once judged, the address opens anew.
+TEST_F(DesktopOpenerTest, StartsOneOpenerForAnAddressAwaitingItsVerdict) {
+    const fs::path starts = dir_ / "starts";
+    InstallOpener("echo \"$1\" >> '" + starts.string() + "'\nsleep 0.2\nexit 1");
+    const auto lines = [&] {
+        std::istringstream in(ReadFile(starts));
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(opener_.Open("https://example.test/a"));
+    EXPECT_TRUE(opener_.Open("https://example.test/b"));
+    ASSERT_TRUE(Eventually([&] { return VerdictCount() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past any second opener's end
+    EXPECT_EQ(Verdicts(), (std::vector<bool>{false, false}));
+    auto started = lines();
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (std::vector<std::string>{"https://example.test/a", "https://example.test/b"}));
+
+    EXPECT_TRUE(opener_.Open("https://example.test/a"));
+    ASSERT_TRUE(Eventually([&] { return VerdictCount() == 3; }));
+    EXPECT_EQ(lines().size(), 3u);
+}
+
+// What the game set in its environment for itself (SDL's window class) stays out of the
+// opener's, lest an SDL program it starts take the game's window class; the rest passes on.
+TEST_F(DesktopOpenerTest, GivesTheOpenerTheEnvironmentTheGameWasStartedWith) {
+    SavedVariable own("TAVRA_TEST_OWN"), inherited("TAVRA_TEST_INHERITED");
+    setenv("TAVRA_TEST_OWN", "game", 1);
+    setenv("TAVRA_TEST_INHERITED", "desktop", 1);
+    std::atomic<int> verdicts{0};
+    platform::DesktopOpener opener([&](bool) { ++verdicts; }, std::chrono::milliseconds(400),
+                                   {"TAVRA_TEST_OWN"});
+    const fs::path record = dir_ / "env";
+    InstallOpener("printf '%s %s' \"${TAVRA_TEST_OWN-unset}\" \"${TAVRA_TEST_INHERITED-unset}\" > '" +
+                  record.string() + "'");
+    EXPECT_TRUE(opener.Open("https://example.test/"));
+    ASSERT_TRUE(Eventually([&] { return verdicts == 1; }));
+    EXPECT_EQ(ReadFile(record), "unset desktop");
 }
 
 TEST_F(DesktopOpenerTest, KeepsTheGamesFilesFromTheOpener) {

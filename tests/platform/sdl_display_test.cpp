@@ -37,11 +37,13 @@ long Field(const std::string& report, const std::string& label) {
 
 class XvfbTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(24); }
+    // A server whose screen has `depth` bits per pixel, and the backend on it.
+    void Start(int depth) {
         for (const char* tool : {"Xvfb", "xwininfo", "xprop", "xdotool", "import"}) {
             if (!test_support::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
         }
-        server_ = std::make_unique<test_support::Xvfb>(1280, 1024);
+        server_ = std::make_unique<test_support::Xvfb>(1280, 1024, depth);
         ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
         setenv("DISPLAY", server_->display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -197,6 +199,41 @@ TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {
         EXPECT_EQ(buttons[i].x, 100);
         EXPECT_EQ(buttons[i].y, 50);
     }
+}
+
+class DeepColourTest : public XvfbTest {
+protected:
+    void SetUp() override { Start(30); }
+};
+
+// A deep-colour screen (30 bits a pixel, as professional monitors have) is true colour too,
+// though SDL names no format for it: the game's windows show there with their pixels.
+TEST_F(DeepColourTest, ShowsWindowsWithTheirPixels) {
+    const std::string title = "tavra-test-deep-" + std::to_string(getpid());
+    const platform::WindowId main =
+        platform_->OpenWindow(test_support::Request(title, 200, 100));
+    ASSERT_NE(main, 0);
+    std::vector<std::uint32_t> frame(200 * 100, 0x00336699u);
+    frame[20 * 200 + 10] = 0x00FF8000u;
+    Show(main, frame, 200, 100);
+    const std::string report = Output("xwininfo -name " + title);
+    const long x = Field(report, "Absolute upper-left X:");
+    const long y = Field(report, "Absolute upper-left Y:");
+    ASSERT_NE(x, -1) << report;
+    // Ten bits a channel read back as eight may round down by one.
+    const auto near = [](const std::string& seen, std::uint32_t expected) {
+        if (seen.size() != 7 || seen[0] != '#') return false;
+        const auto value = static_cast<std::uint32_t>(std::stoul(seen.substr(1), nullptr, 16));
+        for (int shift : {0, 8, 16}) {
+            const int a = static_cast<int>((value >> shift) & 0xFF);
+            const int b = static_cast<int>((expected >> shift) & 0xFF);
+            if (std::abs(a - b) > 1) return false;
+        }
+        return true;
+    };
+    const std::string body = ScreenPixel(x + 100, y + 50), marker = ScreenPixel(x + 10, y + 20);
+    EXPECT_TRUE(near(body, 0x336699)) << body;
+    EXPECT_TRUE(near(marker, 0xFF8000)) << marker;
 }
 
 struct RefusedDisplay {

@@ -171,6 +171,54 @@ INSTANTIATE_TEST_SUITE_P(Ways, OpenFailureTest,
                              return std::string(p.param.name);
                          });
 
+struct PileCase {
+    const char* name;
+    int failuresTogether;    // reported one after the other, before the first box
+    int failuresWhileShown;  // reported while the failure's own box is up
+    int failuresAfter;       // reported once that box has closed
+    int boxes;
+};
+
+class FailurePileTest : public UiTest, public ::testing::WithParamInterface<PileCase> {};
+
+// Quick presses on a link whose opener fails slowly report one failure each; one box tells of
+// all that come while one is due or shown, and a failure after it has closed is news again.
+TEST_P(FailurePileTest, FailuresOfTheSameOpenShareOneBox) {
+    const PileCase& c = GetParam();
+    form->Show();
+    platform.autoDismissDialogs = false;
+    int boxes = 0;
+    const auto failed = [&] {
+        ++boxes;
+        ShowMessage("Failed");
+    };
+    const int opens = c.failuresTogether + c.failuresWhileShown + c.failuresAfter;
+    platform.PushCall([&] {
+        for (int i = 0; i < opens; ++i) ShellOpen("https://example.test/", failed);
+    });
+    for (int i = 0; i < c.failuresTogether; ++i) platform.Push({EventType::OpenFailed, 0});
+    platform.PushAdvance(10);
+    for (int i = 0; i < c.failuresWhileShown; ++i) platform.Push({EventType::OpenFailed, 0});
+    platform.PushPressDialogOk();
+    platform.PushAdvance(10);
+    for (int i = 0; i < c.failuresAfter; ++i) platform.Push({EventType::OpenFailed, 0});
+    platform.PushAdvance(10);
+    platform.PushPressDialogOk();  // nothing when no box is up
+    platform.PushAdvance(10);
+    platform.PushCall([&] { app->Terminate(); });
+    app->Run();
+    EXPECT_EQ(boxes, c.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, FailurePileTest,
+                         ::testing::Values(PileCase{"One", 1, 0, 0, 1},
+                                           PileCase{"ThirtyTogether", 30, 0, 0, 1},
+                                           PileCase{"MoreWhileItsBoxIsUp", 1, 20, 0, 1},
+                                           PileCase{"AnotherAfterItsBoxClosed", 1, 5, 1, 2}),
+                         [](const ::testing::TestParamInfo<PileCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
 TEST_F(UiTest, AQuitWhileALateFailureShowsItsBoxEndsTheRunAtOnce) {
     form->Show();
     platform.autoDismissDialogs = false;

@@ -130,8 +130,10 @@ TEST_F(Win32WindowTest, TheMainWindowIsAFixedCaptionedToolWindowCentredOnTheWork
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
     EXPECT_EQ(style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
-    // No system menu means no buttons at all on the caption; no sizing border.
-    EXPECT_EQ(style & (WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+    // No system menu means no buttons at all on the caption; no sizing border. The minimise
+    // bit still lets the taskbar button and Win+M minimise it.
+    EXPECT_EQ(style & (WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX), 0u);
+    EXPECT_NE(style & WS_MINIMIZEBOX, 0u);
     EXPECT_NE(exStyle & WS_EX_TOOLWINDOW, 0u);
     EXPECT_NE(exStyle & WS_EX_APPWINDOW, 0u) << "the taskbar names the game";
     EXPECT_NE(GetClassLongPtrW(hwnd, GCL_STYLE) & CS_DBLCLKS, 0u);
