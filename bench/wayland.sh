@@ -68,7 +68,8 @@ for path in "${paths[@]}"; do
   if command -v valgrind >/dev/null; then
     run "$path" env LD_PRELOAD="$preload" valgrind --tool=callgrind --log-file="$work/vg" \
       --callgrind-out-file="$work/cg" "$game" || true
-    instructions[$path]=$(awk '/Collected/ { print $4 }' "$work/vg")
+    # The game's own count: the largest, beside any short-lived process it starts.
+    instructions[$path]=$(awk '/Collected/ && $4 > n { n = $4 } END { print n + 0 }' "$work/vg")
   fi
   awk -v n="${label[$path]}" -v ms="$ms" -v k="${kib[$path]}" -v i="${instructions[$path]}" \
     'BEGIN { printf "  %-30s %7.1f ms  peak RSS %7d KiB  %11d instructions to the first frame\n", n, ms / 1000, k, i }'

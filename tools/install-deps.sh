@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils          # end-to-end tests in a virtual X server
   x11-xserver-utils                           # xrdb: a HiDPI desktop's Xft.dpi in those tests
   openbox weston                              # a real window manager and Wayland compositor in them
+  sway                                        # a compositor drawing title bars itself (xdg-decoration)
   desktop-file-utils appstream lintian        # validating the desktop entry, metainfo and .deb
   valgrind strace                             # instruction counts and opened files in the bench
 )
@@ -34,7 +35,7 @@ Install these with your distribution's package manager, then run cmake yourself:
              xkbcommon and libdecor's header, and Wine's fonts (tahoma.ttf and tahomabd.ttf; if CMake
              does not find them, pass -DTAVRA_FONT_DIR=/folder/holding/them)
   to run:    a libdecor plugin (libdecor's cairo or GTK plugin) for title bars on Wayland
-  to test:   Xvfb, xdotool, ImageMagick, xwininfo and xprop, xrdb, openbox, weston,
+  to test:   Xvfb, xdotool, ImageMagick, xwininfo and xprop, xrdb, openbox, weston, sway,
              desktop-file-utils and appstream (appstreamcli)
   Debian's names, for reference: ${packages[*]}
 MESSAGE

@@ -571,9 +571,28 @@ private:
         wl_pointer_set_cursor(pointer_, pointerSerial_, cursorSurface_, loaded.hotX, loaded.hotY);
     }
 
-    unsigned Modifiers() const {
+    // The keyboard map compiled from the compositor's text, with the modifiers as they are now.
+    bool EnsureKeymap() {
+        if (xkbState_) return true;
+        if (keymapText_.empty()) return false;
+        if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        if (xkb_)
+            keymap_ = xkb_keymap_new_from_buffer(xkb_, keymapText_.data(), keymapText_.size(),
+                                                 XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                 XKB_KEYMAP_COMPILE_NO_FLAGS);
+        std::string().swap(keymapText_);
+        if (!keymap_) return false;
+        xkbState_ = xkb_state_new(keymap_);
+        if (xkbState_)
+            xkb_state_update_mask(xkbState_, mods_.depressed, mods_.latched, mods_.locked, 0, 0,
+                                  mods_.group);
+        return xkbState_ != nullptr;
+    }
+
+    unsigned Modifiers() {
         unsigned bits = 0;
-        if (xkbState_) {
+        // No modifier held or latched needs no map to say so.
+        if ((mods_.depressed | mods_.latched) != 0 && EnsureKeymap()) {
             const auto active = [this](const char* name) {
                 return xkb_state_mod_name_is_active(xkbState_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
             };
@@ -766,25 +785,21 @@ private:
         void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         close(fd);
         if (text == MAP_FAILED) return;
-        if (!self->xkb_) self->xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        xkb_keymap* keymap =
-            self->xkb_ ? xkb_keymap_new_from_buffer(self->xkb_, static_cast<const char*>(text),
-                                                    strnlen(static_cast<const char*>(text), size),
-                                                    XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                    XKB_KEYMAP_COMPILE_NO_FLAGS)
-                       : nullptr;
+        // Compiled when a key first needs it: the map is some 30 million instructions of parsing,
+        // which the first frame need not wait for.
+        self->keymapText_.assign(static_cast<const char*>(text),
+                                 strnlen(static_cast<const char*>(text), size));
         munmap(text, size);
-        if (!keymap) return;
         if (self->xkbState_) xkb_state_unref(self->xkbState_);
         if (self->keymap_) xkb_keymap_unref(self->keymap_);
-        self->keymap_ = keymap;
-        self->xkbState_ = xkb_state_new(keymap);
+        self->xkbState_ = nullptr;
+        self->keymap_ = nullptr;
     }
 
     static void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
                       std::uint32_t state) {
         auto* self = static_cast<WaylandPlatform*>(data);
-        if (!self->xkbState_) return;
+        if (!self->EnsureKeymap()) return;
         const xkb_keycode_t code = key + 8;  // evdev codes to XKB's
         if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
             self->QueueKey(code);
@@ -844,6 +859,10 @@ private:
     xkb_context* xkb_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* xkbState_ = nullptr;
+    std::string keymapText_;  // not compiled yet
+    struct {
+        std::uint32_t depressed = 0, latched = 0, locked = 0, group = 0;
+    } mods_;
     WindowId keyboardWindow_ = 0;
     std::int32_t repeatRate_ = 25, repeatDelay_ = 600;
     std::optional<KeyRepeat> repeat_;
@@ -958,6 +977,7 @@ const wl_keyboard_listener WaylandPlatform::kKeyboardListener{
         [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
            std::uint32_t locked, std::uint32_t group) {
             auto* self = static_cast<WaylandPlatform*>(data);
+            self->mods_ = {depressed, latched, locked, group};
             if (self->xkbState_)
                 xkb_state_update_mask(self->xkbState_, depressed, latched, locked, 0, 0, group);
         },

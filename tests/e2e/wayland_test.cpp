@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -263,11 +265,53 @@ TEST_P(Wayland, ASolvedGameBringsUpItsBoxWhichReturnCloses) {
     ASSERT_TRUE(Eventually([&] { return !BoxShown(); }, 10)) << "Return did not close the box";
     EXPECT_TRUE(Eventually([&] { return Board() == pattern; }, 10))
         << "every tile, the hidden one too, shows in its pattern colour";
-    Press(kClose.cx(), kClose.cy());
+    // A quit signal ends the game as on X11.
+    kill(s().game(), SIGTERM);
     EXPECT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
 }
 
+TEST_P(Wayland, ALostCompositorEndsTheGameWithOneLineAndStatusOne) {
+    s().EndWeston();
+    EXPECT_EQ(s().AwaitGameExit(15), 1);
+    const std::string errors = s().GameErrors();
+    EXPECT_EQ(errors.rfind("tavra: lost the connection to the Wayland display", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 INSTANTIATE_TEST_SUITE_P(OutputScale, Wayland, ::testing::Values(1, 2));
+
+// Under sway, which offers xdg-decoration: the compositor draws the title bar, and no title-bar
+// plugin (nor the cairo and pango behind it) is loaded.
+TEST(WaylandSway, TheCompositorDrawsTheTitleBarAndNoPluginIsLoaded) {
+    DesktopSession session(1100, 800);
+    if (!session.Require({"sway", "xdotool", "import"})) {
+        if (session.missingTool) GTEST_SKIP() << session.problem;
+        FAIL() << session.problem;
+    }
+    const Rgb desktop{0x20, 0x40, 0x60};
+    ASSERT_TRUE(session.StartSway("#204060")) << session.problem;
+    ASSERT_NE(session.StartGame(), 0);
+    std::optional<Placement> at;
+    ASSERT_TRUE(Eventually([&] { return (at = session.Locate(session.Capture(), 1)).has_value(); },
+                           60))
+        << "the board never showed under sway; the game's stderr: " << session.GameErrors();
+    // A bar of one colour, not the desktop's, across the window just above its content (its
+    // left end holds the title).
+    const Image screen = session.Capture();
+    const int barY = at->y - 8;
+    ASSERT_GE(barY, 0) << "no room above the window for a title bar";
+    const Rgb bar = screen.At(at->ScreenX(700), barY);
+    EXPECT_FALSE(bar == desktop) << "no title bar above the window";
+    EXPECT_EQ(screen.Count(at->ScreenX(200), barY, 500, 1, bar), 500)
+        << "the bar above the window is not of one colour";
+
+    const std::string maps =
+        test_support::ReadFile("/proc/" + std::to_string(session.game()) + "/maps");
+    ASSERT_FALSE(maps.empty());
+    for (const char* library : {"libdecor-cairo", "libdecor-gtk", "libcairo", "libpango"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+    if (::testing::Test::HasFailure()) session.SaveScreen("wayland-sway");
+}
 
 }  // namespace
 }  // namespace e2e
