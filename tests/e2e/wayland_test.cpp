@@ -74,8 +74,13 @@ protected:
         InstallOpener(0);
 
         const char* path = std::getenv("PATH");
+        // Under the sanitizers, leak checking is left to the other tests: libdecor's plugin, which
+        // draws weston's title bars, and the cairo, pango and fontconfig behind it keep memory
+        // until exit, some of it in libraries unloaded by then.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
         std::vector<std::pair<std::string, std::optional<std::string>>> changes{
-            {"PATH", openers_.path().string() + ":" + (path ? path : "/usr/bin:/bin")}};
+            {"PATH", openers_.path().string() + ":" + (path ? path : "/usr/bin:/bin")},
+            {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}};
         std::optional<CompositorConnection> connection;
         if (scale_ == 1) {
             ASSERT_NE(session.StartGame(changes), 0);
