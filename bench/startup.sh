@@ -2,7 +2,8 @@
 # The performance bench: the game beside a bare C SDL window on a private Xvfb. Start-up to the
 # first presented frame and peak memory (both programs ended at that frame by a preloaded
 # library, timed from outside, taking turns), idle wake-ups of all threads in six states, the
-# sound device's life, instructions for a move and a repaint, binary size, files opened.
+# sound device's life, instructions for a move and a repaint, binary size, files opened; then the
+# same on a Wayland-only desktop (wayland.sh).
 # Usage: bench/startup.sh BUILD_DIR
 set -euo pipefail
 
@@ -107,3 +108,5 @@ if [ -x "$build/bench/idle_wakeups" ]; then
 else
   echo "  not built (needs the end-to-end tools)"
 fi
+
+"$here/wayland.sh" "$build"

@@ -1,4 +1,5 @@
-// Picks the SDL video driver from DISPLAY, WAYLAND_DISPLAY, WAYLAND_SOCKET and SDL_VIDEODRIVER.
+// Picks the display path from DISPLAY, WAYLAND_DISPLAY, WAYLAND_SOCKET, SDL_VIDEODRIVER and
+// TAVRA_BACKEND.
 #include "platform/sdl/display_choice.h"
 
 #include <cstdlib>
@@ -6,9 +7,12 @@
 namespace platform::sdl {
 
 DisplayChoice ChooseDisplay(const DisplayEnvironment& environment) {
+    const bool wayland = environment.waylandDisplay || environment.waylandSocket;
+    if (environment.backend == "wayland") return {"wayland", "", true};
+    const bool sdl = environment.backend == "sdl";
     if (environment.videoDriver) return {*environment.videoDriver, ""};
     if (environment.display) return {"x11", ""};
-    if (environment.waylandDisplay || environment.waylandSocket) return {"wayland", ""};
+    if (wayland) return {"wayland", "", !sdl};
     return {"", "cannot open the display: no X11 or Wayland display (is DISPLAY set?)"};
 }
 
@@ -19,7 +23,7 @@ DisplayEnvironment ProcessDisplayEnvironment() {
         return value;
     };
     return {variable("DISPLAY"), variable("WAYLAND_DISPLAY"), variable("WAYLAND_SOCKET"),
-            variable("SDL_VIDEODRIVER")};
+            variable("SDL_VIDEODRIVER"), variable("TAVRA_BACKEND")};
 }
 
 }  // namespace platform::sdl

@@ -10,6 +10,7 @@
 
 #include "desktop_session.h"
 #include "screen.h"
+#include "solving.h"
 #include "support/eventually.h"
 
 namespace e2e {
@@ -19,11 +20,6 @@ inline std::array<int, 16> BoardOf(const Image& layout, const Swatches& swatches
     for (int c = 0; c < 16; ++c)
         board[c] = swatches.Classify(layout, BoardCell(c).x, BoardCell(c).y, kBoard.tile);
     return board;
-}
-
-inline int BlankOf(const std::array<int, 16>& board) {
-    if (std::count(board.begin(), board.end(), kBlank) != 1) return -1;
-    return static_cast<int>(std::find(board.begin(), board.end(), kBlank) - board.begin());
 }
 
 // A cell beside `blank`.

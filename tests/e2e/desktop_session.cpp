@@ -3,11 +3,14 @@
 #include "desktop_session.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "support/eventually.h"
@@ -35,6 +38,7 @@ DesktopSession::DesktopSession(int width, int height) : x_(width, height) {
 DesktopSession::~DesktopSession() {
     test_support::End(game_);
     test_support::End(weston_);
+    test_support::End(sway_);
     test_support::End(openbox_);
 }
 
@@ -109,12 +113,61 @@ bool DesktopSession::StartWeston(int scale, int width, int height) {
     return true;
 }
 
+bool DesktopSession::StartSway(const std::string& background) {
+    // A runtime folder of sway's own, inside ours, which its user must be able to reach.
+    waylandRuntime_ = dir_.path() / "sway";
+    std::filesystem::create_directory(waylandRuntime_);
+    const bool root = geteuid() == 0;
+    if (root) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody || chown(waylandRuntime_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
+            chmod(dir_.path().c_str(), 0711) != 0) {
+            problem = "cannot give the user nobody a runtime folder for sway";
+            return false;
+        }
+    }
+    chmod(waylandRuntime_.c_str(), 0700);
+    const auto config = dir_.path() / "sway.conf";
+    std::ofstream(config) << "output * bg " << background << " solid_color\n";
+    chmod(config.c_str(), 0644);
+    test_support::Env env{"PATH=/usr/bin:/bin", "DISPLAY=" + x_.display(),
+                          "HOME=" + waylandRuntime_.string(),
+                          "XDG_RUNTIME_DIR=" + waylandRuntime_.string(), "WLR_BACKENDS=x11",
+                          "WLR_RENDERER=pixman"};
+    std::vector<std::string> args{"sway", "--config", config.string()};
+    if (root)
+        args.insert(args.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    const std::string log = (dir_.path() / "sway.log").string();
+    sway_ = test_support::Spawn(args, env, log, log);
+    // Ready once its socket is there and it has painted its desktop.
+    const auto socket = [&]() -> std::string {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(waylandRuntime_, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) return name;
+        }
+        return "";
+    };
+    if (sway_ == 0 || !test_support::Eventually([&] { return !socket().empty(); }, 30) ||
+        !test_support::Eventually(
+            [&] {
+                const Image screen = Capture();
+                return screen.Valid() && !(screen.At(2, 2) == Rgb{0, 0, 0});
+            },
+            30)) {
+        problem = "sway did not start: " + test_support::ReadFile(log);
+        return false;
+    }
+    waylandSocket_ = socket();
+    return true;
+}
+
 pid_t DesktopSession::StartGame(
     const std::vector<std::pair<std::string, std::optional<std::string>>>& changes, int extraFd) {
     test_support::Env env = ToolEnv();
     if (!waylandSocket_.empty()) {
         env = test_support::WithVariable(env, "DISPLAY", std::nullopt);
-        env = test_support::WithVariable(env, "XDG_RUNTIME_DIR", dir_.path().string());
+        env = test_support::WithVariable(env, "XDG_RUNTIME_DIR", runtimeDir().string());
         env = test_support::WithVariable(env, "WAYLAND_DISPLAY", waylandSocket_);
     }
     env = test_support::WithVariable(env, "SDL_VIDEODRIVER", std::nullopt);

@@ -39,8 +39,14 @@ public:
     bool MergeResources(const std::string& resources);  // as a session's xrdb does
     // weston on its X11 backend, one output of `width` x `height` logical pixels at `scale`.
     bool StartWeston(int scale, int width, int height);
+    void EndWeston() { test_support::End(weston_); }
+    // sway on its X11 backend (pixman), its desktop one colour (`background`, "#rrggbb"); as the
+    // user nobody when this runs as root, which sway refuses to be.
+    bool StartSway(const std::string& background);
     const std::string& waylandSocket() const { return waylandSocket_; }
-    const std::filesystem::path& runtimeDir() const { return dir_.path(); }
+    const std::filesystem::path& runtimeDir() const {
+        return waylandRuntime_.empty() ? dir_.path() : waylandRuntime_;
+    }
 
     // The game on X11 (DISPLAY set) or, after StartWeston, on Wayland only (DISPLAY unset);
     // `changes` adds or replaces variables. `extraFd` is left open in the game when >= 0.
@@ -78,8 +84,9 @@ public:
 private:
     test_support::TempDir dir_;
     XServer x_;
-    pid_t openbox_ = 0, weston_ = 0, game_ = 0;
+    pid_t openbox_ = 0, weston_ = 0, sway_ = 0, game_ = 0;
     std::string waylandSocket_;
+    std::filesystem::path waylandRuntime_;  // a compositor's own, when not dir_
 };
 
 }  // namespace e2e

@@ -21,25 +21,36 @@ using platform::sdl::ScaleSettings;
 using platform::sdl::XftDpi;
 using test_support::SavedVariable;
 
-TEST(DisplayChoice, PrefersX11ThenWaylandAndHonoursANamedDriver) {
+TEST(DisplayChoice, PrefersX11ThenNativeWaylandAndHonoursANamedDriverOrBackend) {
     const std::optional<std::string> none;
     struct Case {
         const char* what;
         DisplayEnvironment environment;
         const char* driver;
+        bool native;
     };
     const Case cases[] = {
-        {"X11 only", {":0", none, none, none}, "x11"},
-        {"XWayland beside Wayland", {":0", "wayland-0", none, none}, "x11"},
-        {"Wayland only", {none, "wayland-0", none, none}, "wayland"},
-        {"a socket handed over by the compositor", {none, none, "5", none}, "wayland"},
-        {"the user's driver over both", {":0", "wayland-0", none, "wayland"}, "wayland"},
-        {"the user's driver with no display", {none, none, none, "offscreen"}, "offscreen"},
+        {"X11 only", {":0", none, none, none, none}, "x11", false},
+        {"XWayland beside Wayland", {":0", "wayland-0", none, none, none}, "x11", false},
+        {"Wayland only", {none, "wayland-0", none, none, none}, "wayland", true},
+        {"a socket handed over by the compositor", {none, none, "5", none, none}, "wayland", true},
+        {"the user's driver over both", {":0", "wayland-0", none, "wayland", none}, "wayland", false},
+        {"the user's driver with no display", {none, none, none, "offscreen", none}, "offscreen",
+         false},
+        {"the native backend forced beside X11", {":0", "wayland-0", none, none, "wayland"},
+         "wayland", true},
+        {"the native backend forced over a named driver", {none, "wayland-0", none, "x11", "wayland"},
+         "wayland", true},
+        {"SDL forced on Wayland only", {none, "wayland-0", none, none, "sdl"}, "wayland", false},
+        {"SDL forced on X11", {":0", "wayland-0", none, none, "sdl"}, "x11", false},
+        {"an unknown backend counts as none", {none, "wayland-0", none, none, "gtk"}, "wayland",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto choice = ChooseDisplay(c.environment);
         EXPECT_EQ(choice.driver, c.driver);
+        EXPECT_EQ(choice.nativeWayland, c.native);
         EXPECT_TRUE(choice.error.empty());
     }
     const auto nothing = ChooseDisplay({});
@@ -50,16 +61,19 @@ TEST(DisplayChoice, PrefersX11ThenWaylandAndHonoursANamedDriver) {
 
 TEST(DisplayChoice, EmptyVariablesCountAsUnset) {
     const SavedVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY"), socket("WAYLAND_SOCKET"),
-        driver("SDL_VIDEODRIVER");
+        driver("SDL_VIDEODRIVER"), backend("TAVRA_BACKEND");
     setenv("DISPLAY", "", 1);
     setenv("WAYLAND_DISPLAY", "wayland-1", 1);
     unsetenv("WAYLAND_SOCKET");
     setenv("SDL_VIDEODRIVER", "", 1);
+    setenv("TAVRA_BACKEND", "", 1);
     const DisplayEnvironment environment = platform::sdl::ProcessDisplayEnvironment();
     EXPECT_FALSE(environment.display);
     EXPECT_EQ(environment.waylandDisplay, "wayland-1");
     EXPECT_FALSE(environment.videoDriver);
+    EXPECT_FALSE(environment.backend);
     EXPECT_EQ(ChooseDisplay(environment).driver, "wayland");
+    EXPECT_TRUE(ChooseDisplay(environment).nativeWayland);
 }
 
 TEST(Scale, FollowsGdkScaleThenXftDpiAndFitsTheScreen) {
