@@ -233,6 +233,7 @@ public:
         lent_.erase(window);
         windows_.erase(found);
         if (window == mainWindow_) mainWindow_ = 0;
+        if (boxKey_ && boxKey_->event.window == window) boxKey_.reset();
         if (!windows_.empty()) {
             focusUntil_ = SDL_GetTicks64() + kFocusWaitMs;
             HandOverFocus();
@@ -337,11 +338,17 @@ public:
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> callerDeadline) override {
         for (;;) {
             HandOverFocus();
+            if (boxKey_ && SDL_GetTicks64() >= boxKey_->until) {
+                const Event answer = boxKey_->event;  // a release that never came
+                boxKey_.reset();
+                return ToLayout(answer);
+            }
             std::optional<std::uint64_t> deadlineMs = callerDeadline;
             if (focusUntil_) {
                 const std::uint64_t check = SDL_GetTicks64() + kFocusCheckMs;
                 if (!deadlineMs || check < *deadlineMs) deadlineMs = check;
             }
+            if (boxKey_ && (!deadlineMs || boxKey_->until < *deadlineMs)) deadlineMs = boxKey_->until;
             SDL_Event sdlEvent;
             int got = 0;
             if (!deadlineMs) {
@@ -599,7 +606,27 @@ private:
                 out.window = *window;
                 out.key = key;
                 out.shift = ModifierBits(in.key.keysym.mod) | ButtonBits(heldButtons_);
+                if (*window != mainWindow_ && IsBoxAnswer(key)) {
+                    // Held back until the key is released (or a while has passed), so that
+                    // the release reaches the box that got the press: a box gone by then
+                    // would leave a tool that presses and releases into a given window
+                    // (xdotool key --window) unable to release it, and the server would
+                    // repeat the key into the window below for good. Repeats answer nothing.
+                    if (in.key.repeat == 0)
+                        boxKey_ = HeldBoxKey{out, in.key.keysym.scancode,
+                                             SDL_GetTicks64() + kBoxKeyWaitMs};
+                    return std::nullopt;
+                }
                 return out;
+            }
+            case SDL_KEYUP: {
+                auto window = Known(in.key.windowID);
+                if (!boxKey_ || !window || *window != boxKey_->event.window ||
+                    in.key.keysym.scancode != boxKey_->scancode)
+                    return std::nullopt;
+                const Event answer = boxKey_->event;
+                boxKey_.reset();
+                return answer;
             }
             default: return std::nullopt;
         }
@@ -620,6 +647,15 @@ private:
     WindowId nextId_ = 1;
     WindowId mainWindow_ = 0;
     Uint32 heldButtons_ = 0;
+    // A key that answers a box, pressed there and waiting for its release.
+    static constexpr std::uint64_t kBoxKeyWaitMs = 500;
+    static bool IsBoxAnswer(int key) { return key == 13 || key == 27 || key == 32; }
+    struct HeldBoxKey {
+        Event event;
+        SDL_Scancode scancode;
+        std::uint64_t until;
+    };
+    std::optional<HeldBoxKey> boxKey_;
     std::optional<std::uint64_t> focusUntil_;  // the keyboard to hand over until then
     CursorHandle arrow_;
     CursorHandle hand_;

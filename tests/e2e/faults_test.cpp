@@ -327,17 +327,18 @@ struct QuietCase {
     const char* name;
     Box box;
     Answer answer;
+    bool windowManager = false;
 };
 
 class QuietAfterTheBoxTest : public ::testing::TestWithParam<QuietCase> {};
 
 // However a box is answered, the game sleeps afterwards. `xdotool key --window` presses the key
-// for real where the box holds the focus, and sends the release to the box, gone by then: the
-// server holds the key and repeats it to whatever takes the keyboard. The window below must not
-// take it while a key is held.
+// for real where the box holds the focus, and sends the release only if the box is still there:
+// a box that closed on the press would leave the server holding the key and repeating it into
+// whatever takes the keyboard next, the window manager handing it over at once.
 TEST_P(QuietAfterTheBoxTest, TheGameSleepsOnceTheBoxIsAnswered) {
     const QuietCase& c = GetParam();
-    Harness h(GameOptions{.onlyOpenerOnPath = true});
+    Harness h(GameOptions{.onlyOpenerOnPath = true, .windowManager = c.windowManager});
     if (h.missingTool) GTEST_SKIP() << h.problem;
     ASSERT_TRUE(h.Ready()) << h.problem;
     ASSERT_TRUE(Open(h, c.box));
@@ -365,7 +366,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuietCase{"CompletionByClick", Box::Completion, Answer::Click},
                       QuietCase{"CompletionByKey", Box::Completion, Answer::Key},
                       QuietCase{"CompletionBySyntheticKey", Box::Completion, Answer::SyntheticKey},
-                      QuietCase{"ErrorBySyntheticKey", Box::Error, Answer::SyntheticKey}),
+                      QuietCase{"ErrorBySyntheticKey", Box::Error, Answer::SyntheticKey},
+                      QuietCase{"CompletionBySyntheticKeyUnderAWindowManager", Box::Completion,
+                                Answer::SyntheticKey, true},
+                      QuietCase{"ErrorBySyntheticKeyUnderAWindowManager", Box::Error,
+                                Answer::SyntheticKey, true}),
     [](const ::testing::TestParamInfo<QuietCase>& p) { return std::string(p.param.name); });
 
 // Ten thousand random presses and keys on the real server, in batches; between batches the

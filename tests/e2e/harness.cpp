@@ -45,6 +45,17 @@ Harness::Harness(GameOptions options) {
         problem = "Xvfb did not start";
         return;
     }
+    if (options.windowManager) {
+        windowManager_ = test_support::Spawn({"openbox", "--sm-disable"}, x_->ToolEnv());
+        // Openbox has taken the screen once it names itself on the root window.
+        if (windowManager_ == 0 || !test_support::Eventually([&] {
+                return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find(
+                           "window id") != std::string::npos;
+            })) {
+            problem = "openbox did not start";
+            return;
+        }
+    }
     fakeBin = dir_.path() / "bin";
     fs::create_directories(fakeBin);
     openerLog = dir_.path() / "opener.log";
@@ -95,7 +106,8 @@ Harness::Harness(GameOptions options) {
 }
 
 Harness::~Harness() {
-    test_support::End(gamePid);  // the game before its server
+    test_support::End(gamePid);  // the game and the window manager before their server
+    test_support::End(windowManager_);
     x_.reset();
 }
 

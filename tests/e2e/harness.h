@@ -24,6 +24,8 @@ struct GameOptions {
     bool onlyOpenerOnPath = false;
     // Started with SIGCHLD ignored, as some launchers and shells leave it.
     bool childSignalIgnored = false;
+    // Openbox manages the windows and hands the keyboard around, as on a desktop.
+    bool windowManager = false;
 };
 
 // A variable the test harness must be given by CTest; empty when run by hand without it.
@@ -92,6 +94,7 @@ private:
     test_support::TempDir dir_;
     std::filesystem::path game_, assets_;
     std::unique_ptr<XServer> x_;
+    pid_t windowManager_ = 0;
 };
 
 // Base of the tests that share one harness per file: skips without the X tools, and leaves
