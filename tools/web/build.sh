@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the browser game with Debian's emscripten into a static site: <web build dir>/site/.
+#
+#   tools/web/build.sh <native build dir> <web build dir>
+#
+# The native build dir must hold a built assets/tavra_assetgen: the pictures and sounds are made
+# on this machine, as for the Windows build.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+native=$(realpath "$1")
+out=$(realpath -m "$2")
+jobs=${JOBS:-$(nproc)}
+assetgen="$native/assets/tavra_assetgen"
+[ -x "$assetgen" ] || { echo "no $assetgen: build the native tree first" >&2; exit 2; }
+# shellcheck source=tools/web/env.sh
+source "$root/tools/web/env.sh"
+
+start=$SECONDS
+JOBS=$jobs "$root/tools/web/build-deps.sh" "$out/deps"
+echo "web: libraries ready in $((SECONDS - start)) s"
+if [ ! -f "$out/CMakeCache.txt" ]; then
+  emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$web_emulator" \
+    -DCMAKE_FIND_ROOT_PATH="$out/deps/wasm" -DCMAKE_PREFIX_PATH="$out/deps/wasm" \
+    -DTAVRA_ASSETGEN="$assetgen" -DBUILD_TESTING="${WEB_TESTS:-OFF}"
+fi
+cmake --build "$out" -j "$jobs"
+echo "web: built in $((SECONDS - start)) s: $out/site"
