@@ -159,12 +159,11 @@ async function press(page, cell, button = 'left') {
     await click(page, cellCentre(cell), button);
     await until(page, (cell) => __blank() === cell, cell, `the tile in ${cell} to move (${button} button)`);
 }
-async function open(browser, extra) {
+async function open(browser, deviceScaleFactor = 1) {
     const page = await browser.newPage();
-    await page.setViewport({width: 1000, height: 700});
+    await page.setViewport({width: 1000, height: 700, deviceScaleFactor});
     await page.evaluateOnNewDocument(probe);
     await page.evaluateOnNewDocument(inPage);
-    if (extra) await page.evaluateOnNewDocument(extra);
     page.on('pageerror', (e) => console.log(`  page error: ${e.message}`));
     await page.goto(`${origin}/`);
     await until(page, () => window.Module?.tavra?.windows?.[1] && __probe.puts > 0, null, 'the first frame');
@@ -183,6 +182,18 @@ async function dialog(page) {
         return d && {caption: d.querySelector('.caption span').textContent, text: d.dataset.text,
                      error: d.dataset.error === 'true'};
     });
+}
+
+// --- a picture of the page, for the README ----------------------------------------------------
+if (args.screenshot) {
+    const browser = await browsers.chromium();
+    const page = await open(browser);
+    await page.setViewport({width: 900, height: 640});
+    await sleep(300);
+    await page.screenshot({path: args.screenshot});
+    await browser.close();
+    server.close();
+    process.exit(0);
 }
 
 // --- the figures ----------------------------------------------------------------------------
@@ -240,6 +251,28 @@ const cases = [
                 if (!same(pixel(img, x, y), pixel(desktop, x, y))) ++differ;
             }
         if (differ !== 0) throw new Error(`${differ} side-panel pixels differ from the desktop's`);
+    }],
+    ['on a screen of device scale 2: every pixel an exact 2 x 2 block, presses mapped back', async (page, name, browser) => {
+        const sharp = await open(browser, 2);
+        try {
+            const shown = await sharp.evaluate(() => {
+                const c = document.getElementById('window1');
+                const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                let blurred = 0;
+                for (let y = 0; y < c.height; ++y)
+                    for (let x = 0; x < c.width; ++x) {
+                        const i = (y * c.width + x) * 4, j = ((y & ~1) * c.width + (x & ~1)) * 4;
+                        if (d[i] !== d[j] || d[i + 1] !== d[j + 1] || d[i + 2] !== d[j + 2]) ++blurred;
+                    }
+                return {width: c.width, height: c.height, css: c.getBoundingClientRect().width, blurred};
+            });
+            if (shown.width !== 2 * W || shown.height !== 2 * H || shown.css !== W)
+                throw new Error(`a canvas of ${shown.width} x ${shown.height} shown ${shown.css} wide`);
+            if (shown.blurred !== 0) throw new Error(`${shown.blurred} device pixels differ from their block`);
+            await press(sharp, neighbours(await blankIn(sharp))[0]);
+        } finally {
+            await sharp.close();
+        }
     }],
     ['a press moves a tile; every mouse button presses; an arrow key moves it back without scrolling', async (page) => {
         for (const button of ['left', 'middle', 'right']) {
