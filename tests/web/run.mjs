@@ -76,11 +76,11 @@ function probe() {
 const browsers = {
     chromium: () => puppeteer.launch({
         browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
-        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+        // The default autoplay policy: sound only after a gesture, as a player's browser has it.
+        args: ['--no-sandbox', '--mute-audio'],
     }),
     firefox: () => puppeteer.launch({
         browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-        extraPrefsFirefox: {'dom.disable_open_during_load': false, 'media.autoplay.default': 0},
     }),
 };
 
