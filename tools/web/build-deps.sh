@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the static libraries the web game links (libjpeg-turbo and FreeType) for WebAssembly,
+# Builds the static libraries the web game links (libjpeg-turbo and FreeType), and GoogleTest for
+# its tests, for WebAssembly,
 # from Debian 12's own sources, into a cached prefix.
 #
 #   tools/web/build-deps.sh <cache dir>
@@ -49,6 +50,8 @@ FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 MODULES
 build freetype "$freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# GoogleTest as Debian ships its source in libgtest-dev, for the headless suites under node.
+build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
 licenses="$prefix/share/licenses"
 mkdir -p "$licenses"
 cp "$jpeg/LICENSE.md" "$licenses/libjpeg-turbo-LICENSE.md"

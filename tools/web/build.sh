@@ -19,11 +19,10 @@ source "$root/tools/web/env.sh"
 start=$SECONDS
 JOBS=$jobs "$root/tools/web/build-deps.sh" "$out/deps"
 echo "web: libraries ready in $((SECONDS - start)) s"
-if [ ! -f "$out/CMakeCache.txt" ]; then
-  emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$web_emulator" \
-    -DCMAKE_FIND_ROOT_PATH="$out/deps/wasm" -DCMAKE_PREFIX_PATH="$out/deps/wasm" \
-    -DTAVRA_ASSETGEN="$assetgen" -DBUILD_TESTING="${WEB_TESTS:-OFF}"
-fi
-cmake --build "$out" -j "$jobs"
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$web_emulator" \
+  -DCMAKE_FIND_ROOT_PATH="$out/deps/wasm" -DCMAKE_PREFIX_PATH="$out/deps/wasm" \
+  -DTAVRA_ASSETGEN="$assetgen" -DBUILD_TESTING=ON > "$out/configure.log" || { cat "$out/configure.log" >&2; exit 1; }
+# The game only; tools/web/test.sh builds the test suites.
+cmake --build "$out" -j "$jobs" --target tavra
 echo "web: built in $((SECONDS - start)) s: $out/site"

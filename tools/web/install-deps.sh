@@ -3,7 +3,7 @@
 # and with --test what its browser suite needs too; only what is missing.
 set -euo pipefail
 
-packages=(emscripten node-acorn cmake dpkg-dev build-essential)
+packages=(emscripten node-acorn cmake dpkg-dev build-essential libgtest-dev)
 [ "${1:-}" = --test ] && packages+=(chromium firefox-esr nodejs)
 
 sudo=""
