@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 WINDOWS ?= build-windows
+WEB ?= build-web
 
-.PHONY: all deps configure build run test bench soak asan package windows windows-test clean
+.PHONY: all deps configure build run test bench soak asan package windows windows-test web web-test web-bench clean
 
 all: build
 
@@ -57,5 +58,23 @@ windows: configure
 windows-test: windows
 	JOBS=$(JOBS) tools/windows/test.sh $(BUILD) $(WINDOWS)
 
+# The browser game, built with Debian's emscripten: a static site in $(WEB)/site/.
+web: configure
+	@tools/web/install-deps.sh
+	cmake --build $(BUILD) -j $(JOBS) --target tavra_assetgen
+	JOBS=$(JOBS) tools/web/build.sh $(BUILD) $(WEB)
+
+# The site in headless Chromium and Firefox, driven by puppeteer-core.
+web-test: web
+	@tools/web/install-deps.sh --test
+	cmake --build $(BUILD) -j $(JOBS) --target tavra_web_helper
+	tools/web/test.sh $(BUILD) $(WEB)
+
+# First frame, bytes and idle callbacks of the page beside a minimal emscripten page.
+web-bench: web
+	@tools/web/install-deps.sh --test
+	cmake --build $(BUILD) -j $(JOBS) --target tavra_web_helper
+	tools/web/test.sh $(BUILD) $(WEB) --bench
+
 clean:
-	rm -rf $(BUILD) build-asan $(WINDOWS)
+	rm -rf $(BUILD) build-asan $(WINDOWS) $(WEB)

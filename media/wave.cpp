@@ -2,8 +2,8 @@
 #include "media/wave.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "media/bytes.h"
 
@@ -14,8 +14,17 @@ using namespace detail;
 
 constexpr std::uint16_t kWaveExtensible = 0xFFFE;
 
+// std::bit_cast, which not every C++20 library has yet (emscripten's lacks it).
+template <typename To, typename From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 float FloatAt(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::bit_cast<float>(Le32(b, at));
+    return BitCast<float>(Le32(b, at));
 }
 
 }  // namespace
@@ -110,7 +119,7 @@ std::vector<float> DecodeSamples(const WaveInfo& info) {
                 if (bytesPer == 4) return FloatAt(d, at);
                 if (bytesPer == 8) {
                     const std::uint64_t bits = Le32(d, at) | (std::uint64_t{Le32(d, at + 4)} << 32);
-                    return static_cast<float>(std::bit_cast<double>(bits));
+                    return static_cast<float>(BitCast<double>(bits));
                 }
                 break;
             case kWavePcm:
@@ -190,7 +199,7 @@ std::vector<std::uint8_t> EncodeWave(std::uint16_t formatTag, int channels, int 
                 where = static_cast<std::uint32_t>(f);
             }
         }
-        Put32(out, std::bit_cast<std::uint32_t>(loudest));
+        Put32(out, BitCast<std::uint32_t>(loudest));
         Put32(out, where);
     }
 
@@ -201,7 +210,7 @@ std::vector<std::uint8_t> EncodeWave(std::uint16_t formatTag, int channels, int 
         if (formatTag == kWaveMuLaw) {
             out.push_back(MuLawEncode(s));
         } else {
-            Put32(out, std::bit_cast<std::uint32_t>(s));
+            Put32(out, BitCast<std::uint32_t>(s));
         }
     }
     if (dataBytes & 1) out.push_back(0);

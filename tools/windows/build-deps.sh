@@ -22,32 +22,9 @@ freetype_src=freetype freetype_version=2.12.1+dfsg-5+deb12u4
 [ -f "$toolchain" ] || { echo "no toolchain for $arch" >&2; exit 2; }
 mkdir -p "$cache/src" "$prefix"
 
-fetch() {  # <source package> <version>: unpacks into $cache/src/<package>-<version>
-  local pkg=$1 version=$2 dir="$cache/src/$1-${2#*:}"
-  [ -d "$dir" ] && { echo "$dir"; return; }
-  local apt="$cache/apt"
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
-  cat > "$apt/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
-EOF
-  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
-              -o APT::Sandbox::User=root -qq)
-  if [ ! -e "$apt/updated" ]; then
-    apt-get "${opts[@]}" update >&2
-    touch "$apt/updated"
-  fi
-  local work="$cache/src/.fetch-$pkg"
-  rm -rf "$work" && mkdir -p "$work"
-  (cd "$work" && apt-get "${opts[@]}" source "$pkg=$version" >&2)
-  local unpacked
-  unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)
-  mv "$unpacked" "$dir"
-  rm -rf "$work"
-  echo "$dir"
-}
+# shellcheck source=tools/debian-source.sh
+source "$root/tools/debian-source.sh"
+fetch() { fetch_debian_source "$cache" "$@"; }
 
 build() {  # <name> <source dir> <cmake options...>: configure, build, install into $prefix
   local name=$1 src=$2; shift 2

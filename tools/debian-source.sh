@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sourced by the cross builds' dependency scripts: unpacks one of Debian 12's source packages
+# through a private sources list (the system's lists stay untouched).
+#
+#   fetch_debian_source <cache dir> <source package> <version>
+#
+# prints the unpacked folder, <cache dir>/src/<package>-<version>, unpacked once.
+fetch_debian_source() {
+  local cache=$1 pkg=$2 version=$3 dir="$1/src/$2-${3#*:}"
+  [ -d "$dir" ] && { echo "$dir"; return; }
+  local apt="$cache/apt"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  cat > "$apt/sources.list" <<SOURCES
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
+SOURCES
+  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
+              -o APT::Sandbox::User=root -qq)
+  if [ ! -e "$apt/updated" ]; then
+    apt-get "${opts[@]}" update >&2
+    touch "$apt/updated"
+  fi
+  local work="$cache/src/.fetch-$pkg"
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && apt-get "${opts[@]}" source "$pkg=$version" >&2)
+  local unpacked
+  unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)
+  mv "$unpacked" "$dir"
+  rm -rf "$work"
+  echo "$dir"
+}
