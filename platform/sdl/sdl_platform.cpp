@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/desktop_opener.h"
+#include "platform/posix_time.h"
 #include "platform/sdl/display_choice.h"
 #include "platform/sdl/scale.h"
 #include "platform/sdl/sdl_audio.h"
@@ -375,24 +376,7 @@ public:
 
     std::uint64_t MonotonicMs() override { return SDL_GetTicks64(); }
 
-    double LocalDateTime() override {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        tm local{};
-        localtime_r(&now.tv_sec, &local);
-        constexpr std::int64_t kDayMs = 86'400'000;
-        constexpr std::int64_t kUnixEpochDay = 25'569;  // 1970-01-01 counted from 1899-12-30
-        const std::int64_t ms = (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 +
-                                now.tv_nsec / 1'000'000;
-        std::int64_t day = ms / kDayMs;
-        std::int64_t inDay = ms % kDayMs;
-        if (inDay < 0) {
-            inDay += kDayMs;
-            --day;
-        }
-        return static_cast<double>(day + kUnixEpochDay) +
-               static_cast<double>(inDay) / static_cast<double>(kDayMs);
-    }
+    double LocalDateTime() override { return PosixLocalDateTime(); }
 
     void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) override {
         if (!audio_) audio_ = std::make_unique<sdl::WavePlayer>();
