@@ -99,7 +99,7 @@ protected:
             << session.GameErrors();
         at_ = *at;
         // The pointer, which weston draws into its output, off the game for the first capture.
-        session.Tool({"xdotool", "mousemove", "--sync", "1", "1"});
+        PointerAway();
         baseFace_ = FacePixels();
     }
 
@@ -132,6 +132,7 @@ protected:
         s().ClickAt(x, y);
     }
     void Key(const std::string& key) { s().Tool({"xdotool", "key", key}); }
+    void PointerAway() { s().Tool({"xdotool", "mousemove", "--sync", "1", "1"}); }
 
     int FacePixels() {
         const Image screen = s().Capture();
@@ -158,6 +159,9 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     // Drawn by the game at the output's scale, not enlarged and blurred by the compositor.
     EXPECT_TRUE(Eventually([&] { return s().WholeBlocks(s().Capture(), at_); }, 5));
     EXPECT_TRUE(PressMovesATile(s(), at_, board_, [&](int x, int y) { Press(x, y); }));
+    // The pointer, drawn into weston's output, off the board: over a blue tile it can read as
+    // the blank's sky.
+    PointerAway();
 
     // An arrow key moves a tile into the blank; some point off the board from where it is.
     std::array<int, 16> before = Board();
@@ -218,13 +222,15 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     ASSERT_TRUE(Eventually([&] { return BoxShown(); }, 15)) << "no Error box";
     const auto sfx = [&] {
         // The pointer, drawn into weston's output, moved off the checkbox first.
-        s().Tool({"xdotool", "mousemove", "--sync", "1", "1"});
+        PointerAway();
         return s().Layout(s().Capture(), at_).Region(kSfxBox.x, kSfxBox.y, kSfxBox.w, kSfxBox.h);
     };
     const std::string sfxBefore = sfx();
     Press(kSfxBox.cx(), kSfxBox.cy());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(sfx(), sfxBefore) << "the main window took a press while the box was open";
+    // Weston may show the pointer where it was for a frame or two after it moved.
+    EXPECT_TRUE(Eventually([&] { return sfx() == sfxBefore; }, 3))
+        << "the main window took a press while the box was open";
     Key("Return");  // the box has the keyboard: the compositor focuses a new window
     ASSERT_TRUE(Eventually([&] { return !BoxShown(); }, 10)) << "Return did not close the box";
     Press(kHelpOk.cx(), kHelpOk.cy());
@@ -268,6 +274,7 @@ TEST_P(Wayland, ASolvedGameBringsUpItsBoxWhichReturnCloses) {
     ASSERT_TRUE(Eventually([&] { return BoxShown(); }, 15)) << "no box for the solved game";
     Key("Return");
     ASSERT_TRUE(Eventually([&] { return !BoxShown(); }, 10)) << "Return did not close the box";
+    PointerAway();
     EXPECT_TRUE(Eventually([&] { return Board() == pattern; }, 10))
         << "every tile, the hidden one too, shows in its pattern colour";
     // A quit signal ends the game as on X11.
