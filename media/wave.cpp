@@ -153,13 +153,45 @@ std::vector<float> DecodeSamples(const WaveInfo& info) {
     return out;
 }
 
+namespace {
+
+std::vector<std::uint8_t> EncodePcm16(int channels, int sampleRate,
+                                      std::span<const float> samples) {
+    const auto blockAlign = static_cast<std::uint32_t>(channels) * 2;
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::vector<std::uint8_t> out;
+    out.reserve(44 + dataBytes);
+    PutTag(out, "RIFF");
+    Put32(out, 36 + dataBytes);
+    PutTag(out, "WAVEfmt ");
+    Put32(out, 16);
+    Put16(out, kWavePcm);
+    Put16(out, static_cast<std::uint32_t>(channels));
+    Put32(out, static_cast<std::uint32_t>(sampleRate));
+    Put32(out, static_cast<std::uint32_t>(sampleRate) * blockAlign);
+    Put16(out, blockAlign);
+    Put16(out, 16);
+    PutTag(out, "data");
+    Put32(out, dataBytes);
+    // The scale the decoder divides by, so that a sample comes back within half a step.
+    for (float s : samples) {
+        const long v = std::clamp(std::lround(s * 32768.0f), -32768L, 32767L);
+        Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> EncodeWave(std::uint16_t formatTag, int channels, int sampleRate,
                                      std::span<const float> samples) {
     std::vector<std::uint8_t> out;
-    if ((formatTag != kWaveMuLaw && formatTag != kWaveFloat) || channels <= 0 || sampleRate <= 0 ||
+    if ((formatTag != kWavePcm && formatTag != kWaveMuLaw && formatTag != kWaveFloat) ||
+        channels <= 0 || sampleRate <= 0 ||
         samples.size() % static_cast<std::size_t>(channels) != 0) {
         return out;
     }
+    if (formatTag == kWavePcm) return EncodePcm16(channels, sampleRate, samples);
     const std::size_t ch = static_cast<std::size_t>(channels);
     const std::uint32_t bytesPer = formatTag == kWaveMuLaw ? 1 : 4;
     const std::uint32_t blockAlign = bytesPer * static_cast<std::uint32_t>(channels);

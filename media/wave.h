@@ -44,9 +44,10 @@ std::vector<float> DecodeSamples(const WaveInfo& info);
 std::uint8_t MuLawEncode(float sample);
 float MuLawDecode(std::uint8_t code);
 
-// Writes interleaved samples as mu-law (8-bit) or IEEE float (32-bit) with the chunks other
-// programs expect of a non-PCM file: an 18-byte "fmt ", "fact" with the frame count, and a
-// "PEAK" chunk giving each channel's loudest sample. Empty for other tags.
+// Writes interleaved samples in -1..1. PCM is 16-bit in the plain 44-byte layout. Mu-law (8-bit)
+// and IEEE float (32-bit) get the chunks other programs expect of a non-PCM file: an 18-byte
+// "fmt ", "fact" with the frame count, and a "PEAK" chunk giving each channel's loudest sample.
+// Empty for other tags.
 std::vector<std::uint8_t> EncodeWave(std::uint16_t formatTag, int channels, int sampleRate,
                                      std::span<const float> samples);
 

@@ -141,8 +141,6 @@ void TCustomForm::CancelMouse() {
     SetHover(nullptr);
 }
 
-TShiftState TCustomForm::ShiftOf(const platform::Event& e) { return e.shift; }
-
 // The topmost control under a point, descending into windowed containers.
 TControl* TCustomForm::Target(int x, int y, int& localX, int& localY) const {
     const TWinControl* container = this;
@@ -184,15 +182,6 @@ static TMouseButton ButtonOf(platform::MouseButton b) {
     }
 }
 
-// Position of a control relative to the form's client area.
-static void FormOffset(const TControl* c, int& dx, int& dy) {
-    dx = dy = 0;
-    for (; c != nullptr && dynamic_cast<const TCustomForm*>(c) == nullptr; c = c->Parent()) {
-        dx += c->Left;
-        dy += c->Top;
-    }
-}
-
 void TCustomForm::HandleEvent(const platform::Event& e) {
     using platform::EventType;
     int lx = 0, ly = 0;
@@ -203,7 +192,7 @@ void TCustomForm::HandleEvent(const platform::Event& e) {
         case EventType::MouseMove: {
             if (captured_ != nullptr) break;
             TControl* c = Target(e.x, e.y, lx, ly);
-            SetHover(c == this ? nullptr : c);
+            SetHover(c);
             break;
         }
         case EventType::MouseLeave:
@@ -217,40 +206,36 @@ void TCustomForm::HandleEvent(const platform::Event& e) {
             if ((e.shift & platform::kDoubleClick) != 0 && firstPress_ != nullptr &&
                 firstPress_->Showing() && firstPress_->Enabled) {
                 c = firstPress_;
-                int dx = 0, dy = 0;
-                FormOffset(c, dx, dy);
-                lx = e.x - dx;
-                ly = e.y - dy;
+                lx = e.x - c->FormBounds().Left;
+                ly = e.y - c->FormBounds().Top;
             }
             firstPress_ = (e.shift & platform::kDoubleClick) != 0 ? nullptr : c;
             SetHover(c);
             if (c == nullptr) {
-                TControl::MouseDown(ButtonOf(e.button), ShiftOf(e), e.x, e.y);
+                TControl::MouseDown(ButtonOf(e.button), e.shift, e.x, e.y);
                 break;
             }
             captured_ = c;
             if (c->IsWindowed()) focused_ = c;
-            c->MouseDown(ButtonOf(e.button), ShiftOf(e), lx, ly);
+            c->MouseDown(ButtonOf(e.button), e.shift, lx, ly);
             break;
         }
         case EventType::MouseUp: {
             TControl* c = captured_;
             captured_ = nullptr;
             if (c == nullptr) break;
-            int dx = 0, dy = 0;
-            FormOffset(c, dx, dy);
-            lx = e.x - dx;
-            ly = e.y - dy;
+            lx = e.x - c->FormBounds().Left;
+            ly = e.y - c->FormBounds().Top;
             const bool inside =
                 c->Showing() && c->Enabled && lx >= 0 && ly >= 0 && lx < c->Width && ly < c->Height;
-            c->MouseUp(ButtonOf(e.button), ShiftOf(e), lx, ly, inside);
+            c->MouseUp(ButtonOf(e.button), e.shift, lx, ly, inside);
             TControl* under = Target(e.x, e.y, lx, ly);
             SetHover(under);
             break;
         }
         case EventType::KeyDown: {
             int key = e.key;
-            KeyDown(key, ShiftOf(e));
+            KeyDown(key, e.shift);
             break;
         }
     }

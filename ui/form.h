@@ -67,7 +67,6 @@ protected:
 private:
     TControl* Target(int x, int y, int& localX, int& localY) const;
     void SetHover(TControl* control);
-    static TShiftState ShiftOf(const platform::Event& e);
 
     platform::WindowId window_ = 0;
     Bitmap32 frame_;  // empty while painting into a buffer the backend lends

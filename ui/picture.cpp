@@ -2,7 +2,6 @@
 #include "ui/picture.h"
 
 #include <map>
-#include <mutex>
 #include <optional>
 
 #include "media/bmp.h"
@@ -31,14 +30,9 @@ std::shared_ptr<const media::Image> PictureCache::Get(std::span<const Resource> 
                                                       std::string_view name) {
     std::span<const std::uint8_t> bytes = FindIn(table, type, name);
     if (bytes.empty()) return nullptr;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        auto found = byData_.find(bytes.data());
-        if (found != byData_.end()) return found->second;
-    }
-    auto picture = Decode(type, bytes);
-    std::lock_guard<std::mutex> hold(lock_);
-    return byData_.emplace(bytes.data(), std::move(picture)).first->second;
+    auto found = byData_.find(bytes.data());
+    if (found != byData_.end()) return found->second;
+    return byData_.emplace(bytes.data(), Decode(type, bytes)).first->second;
 }
 
 bool TPicture::LoadFromResource(std::string_view type, std::string_view name) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string_view>
 
@@ -15,7 +14,8 @@
 namespace ui {
 
 // The application's decoded pictures: each resource decoded once, shared by every control that
-// shows it (the tiles show copies of six swatches). Safe to use from any thread.
+// shows it (the tiles show copies of six swatches).
+// Used from the user-interface thread only.
 class PictureCache {
 public:
     // The picture of a resource of `table` ("JPEG", "BITMAP" or "ICON"); null when missing or
@@ -24,7 +24,6 @@ public:
                                             std::string_view name);
 
 private:
-    std::mutex lock_;
     std::map<const std::uint8_t*, std::shared_ptr<const media::Image>> byData_;
 };
 

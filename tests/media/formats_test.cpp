@@ -365,10 +365,12 @@ TEST(Wave, EncodedFilesDescribeThemselves) {
         int channels, rate, bits;
         float tolerance;
     };
-    // Mono mu-law has an odd number of data bytes, so its file ends in a pad byte.
+    // Mono mu-law has an odd number of data bytes, so its file ends in a pad byte. PCM is the
+    // plain layout, without "fact" and "PEAK".
     const Case cases[] = {{media::kWaveMuLaw, 2, 22050, 8, 0.02f},
                           {media::kWaveMuLaw, 1, 8000, 8, 0.02f},
-                          {media::kWaveFloat, 1, 11025, 32, 0.0f}};
+                          {media::kWaveFloat, 1, 11025, 32, 0.0f},
+                          {media::kWavePcm, 1, 22050, 16, 0.5f / 32768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         std::vector<float> samples;
@@ -384,12 +386,18 @@ TEST(Wave, EncodedFilesDescribeThemselves) {
         EXPECT_EQ(info->bitsPerSample, c.bits);
         EXPECT_EQ(info->blockAlign, c.channels * c.bits / 8);
         EXPECT_EQ(info->frames, 101u);
-        EXPECT_TRUE(info->hasFact);
-        EXPECT_EQ(info->factFrames, 101u);
-        EXPECT_TRUE(info->hasPeak);
-        ASSERT_EQ(info->peaks.size(), static_cast<std::size_t>(c.channels));
-        EXPECT_EQ(info->peaks[0].frame, 40u);
-        EXPECT_NEAR(info->peaks[0].value, 0.9f, c.tolerance + 1e-6f);
+        if (c.tag == media::kWavePcm) {
+            EXPECT_EQ(file.size(), 44u + 101u * 2);
+            EXPECT_FALSE(info->hasFact);
+            EXPECT_FALSE(info->hasPeak);
+        } else {
+            EXPECT_TRUE(info->hasFact);
+            EXPECT_EQ(info->factFrames, 101u);
+            EXPECT_TRUE(info->hasPeak);
+            ASSERT_EQ(info->peaks.size(), static_cast<std::size_t>(c.channels));
+            EXPECT_EQ(info->peaks[0].frame, 40u);
+            EXPECT_NEAR(info->peaks[0].value, 0.9f, c.tolerance + 1e-6f);
+        }
         const std::vector<float> decoded = media::DecodeSamples(*info);
         ASSERT_EQ(decoded.size(), samples.size());
         for (std::size_t i = 0; i < samples.size(); ++i) {
