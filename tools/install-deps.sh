@@ -16,6 +16,7 @@ packages=(
   sway                                        # a compositor drawing title bars itself (xdg-decoration)
   desktop-file-utils appstream lintian        # validating the desktop entry, metainfo and .deb
   valgrind strace                             # instruction counts and opened files in the bench
+  clang-format                                # the house format, checked in CI
 )
 
 # Debian 12 and the distributions built on it (Ubuntu 22.04 and later) name packages alike.
