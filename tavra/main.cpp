@@ -10,14 +10,12 @@
 #include "ui/application.h"
 
 int main() {
-    std::unique_ptr<platform::Platform> platform;  // outlives the application and its windows
-    ui::TApplication application;
-    application.InstallResources(assets::ModuleResources());
     // Set up before the backend starts its threads and undone once it has connected: it changes
     // the environment.
     auto startup = std::make_optional<platform::DesktopStartup>();
     std::string error;
-    platform = platform::CreateDesktopPlatform(error);
+    // Outlives the application and its windows.
+    const std::unique_ptr<platform::Platform> platform = platform::CreateDesktopPlatform(error);
     startup.reset();
     if (!platform) {
         std::fprintf(stderr, "tavra: %s\n", error.c_str());
@@ -26,8 +24,8 @@ int main() {
     // The pictures decode as the main window's controls load them. Decoding them ahead on a
     // thread of their own, beside the connection, was measured: no sooner at the first frame,
     // and about 240 KiB more resident.
-    application.SetPlatform(*platform);
-    application.Initialize();
+    ui::TApplication application(*platform);
+    application.InstallResources(assets::ModuleResources());
     application.Title = "Tavra";
     application.CreateForm<TForm1>();
     application.Run();

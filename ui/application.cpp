@@ -10,9 +10,8 @@ namespace ui {
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(platform::Platform& platform) : TApplication() { platform_ = &platform; }
-
-TApplication::TApplication() : random_(MakeClockSeededRandom()), previous_(Application) {
+TApplication::TApplication(platform::Platform& platform)
+    : platform_(&platform), random_(MakeClockSeededRandom()), previous_(Application) {
     Application = this;
 }
 

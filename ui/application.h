@@ -32,18 +32,15 @@ constexpr int IDOK = 1;
 // of the class library (Random, FindResource, TextWidth...) reach it through Application.
 class TApplication {
 public:
+    // The platform comes first and outlives the application: timers, pictures and text reach
+    // it from the start.
     explicit TApplication(platform::Platform& platform);
-    // A world with no platform yet: resources and pictures can be readied before the window
-    // system answers. SetPlatform comes before anything else.
-    TApplication();
-    void SetPlatform(platform::Platform& platform) { platform_ = &platform; }
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
     std::string Title;
 
-    void Initialize() {}
     // Creates a form; the first one created is the main form. Its OnCreate runs last.
     template <class T>
     T* CreateForm() {
@@ -105,7 +102,7 @@ private:
     std::optional<std::uint64_t> NextTimerDue() const;
     void Route(const platform::Event& event);
 
-    platform::Platform* platform_ = nullptr;
+    platform::Platform* platform_;
     std::span<const Resource> resources_;
     PictureCache pictures_;
     std::unique_ptr<RandomSource> random_;
