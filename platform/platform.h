@@ -8,6 +8,9 @@
 //   toolkit presents again only when something it shows has changed.
 // - Calls come from one thread, the user-interface thread, and never wait on the outside
 //   world (sound server, desktop opener) for longer than a blink.
+// - A backend never ends the program on a fault nor writes the program's fatal line: a fault it
+//   cannot go on from (the display lost, a window that can no longer be drawn) comes out of
+//   WaitEvent as a Failed event, again at every later wait, with its reason in Failure().
 #pragma once
 
 #include <cstdint>
@@ -77,6 +80,7 @@ enum class EventType {
     MouseLeave,  // the pointer left the window
     KeyDown,     // every auto-repeat included
     OpenFailed,  // an address that OpenAddress handed on could not be opened after all; window 0
+    Failed,      // the backend cannot go on (see Failure()); window 0
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -94,7 +98,7 @@ enum ShiftBits : unsigned {
 
 struct Event {
     EventType type = EventType::CloseRequest;
-    WindowId window = 0;  // 0 for Quit and OpenFailed
+    WindowId window = 0;  // 0 for Quit, OpenFailed and Failed
     int x = 0, y = 0;     // client coordinates in layout pixels, for mouse events
     MouseButton button = MouseButton::Left;
     int key = 0;  // virtual-key number (37 left, 38 up, 39 right, 40 down, 13 return, 27 escape)
@@ -137,6 +141,10 @@ public:
     // Hands an address to the desktop's opener without waiting for it. False when it could
     // not be started or reported a failure.
     virtual bool OpenAddress(const std::string& address) = 0;
+
+    // Why the backend cannot go on, in one line, once WaitEvent has answered Failed; empty
+    // before. Nothing by default: a backend that never fails.
+    virtual std::string Failure() const { return {}; }
 };
 
 }  // namespace platform

@@ -60,7 +60,8 @@ public:
     void Terminate();
     bool Terminated() const;
     // Ends the program with a failure: every loop ends, and the reason stays for the caller of
-    // Run to report. Empty while nothing failed.
+    // Run to report; the first reason is kept. A backend's Failed event comes here with the
+    // backend's reason. The widget layer writes nothing itself. Empty while nothing failed.
     void Fail(const std::string& reason);
     const std::string& Failure() const { return failure_; }
 

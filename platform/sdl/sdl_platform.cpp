@@ -193,14 +193,7 @@ public:
         SDL_Surface* surface = SDL_GetWindowSurface(target);
         if (!surface) {
             // A game that cannot show itself ends, rather than running on unseen.
-            if (!reportedNoSurface_) {
-                std::fprintf(stderr, "tavra: cannot draw the window: %s\n",
-                             OneLine(SDL_GetError()).c_str());
-                reportedNoSurface_ = true;
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
-            }
+            if (failure_.empty()) failure_ = "cannot draw the window: " + OneLine(SDL_GetError());
             return;
         }
         if (keepFrames_) {
@@ -283,6 +276,7 @@ public:
 
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> callerDeadline) override {
         for (;;) {
+            if (!failure_.empty()) return Event{EventType::Failed};
             HandOverFocus();
             if (boxKey_ && SDL_GetTicks64() >= boxKey_->until) {
                 const Event answer = boxKey_->event;  // a release that never came
@@ -342,6 +336,8 @@ public:
         }
         return opener_->Open(address);
     }
+
+    std::string Failure() const override { return failure_; }
 
 private:
     // The keyboard goes back to the window below a box that closed, the latest one still open,
@@ -572,7 +568,7 @@ private:
     std::map<WindowId, KeptFrame> kept_;
     std::map<WindowId, SDL_Surface*> lent_;  // the surface last lent to each window
     std::vector<std::uint32_t> scaled_;
-    bool reportedNoSurface_ = false;
+    std::string failure_;  // why the game cannot go on; empty while it can
     WindowId nextId_ = 1;
     WindowId mainWindow_ = 0;
     Uint32 heldButtons_ = 0;
