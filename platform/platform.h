@@ -7,7 +7,9 @@
 //   whenever the desktop lost the window's contents (uncovered, moved, restored); the
 //   toolkit presents again only when something it shows has changed.
 // - Calls come from one thread, the user-interface thread, and never wait on the outside
-//   world (sound server, desktop opener) for longer than a blink.
+//   world (sound server, desktop opener) for longer than a blink, but for OpenWindow: it may
+//   wait for the window manager to show the window, up to a bound of a few seconds (SDL on
+//   X11: 5 s for the main window, 1 s for a box), and goes on without it past that.
 // - A backend never ends the program on a fault nor writes the program's fatal line: a fault it
 //   cannot go on from (the display lost, a window that can no longer be drawn) comes out of
 //   WaitEvent as a Failed event, again at every later wait, with its reason in Failure().
@@ -111,7 +113,8 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // Creates and shows a window. Returns 0 when the window cannot be created.
+    // Creates and shows a window. Returns 0 when the window cannot be created. May wait for
+    // the window manager to show it, up to a bound (see above).
     virtual WindowId OpenWindow(const WindowRequest& request) = 0;
     virtual void DestroyWindow(WindowId window) = 0;
     // Shows a frame of the window's client size; only `changed` differs from the frame
@@ -133,9 +136,11 @@ public:
     // Local date and time as days since 1899-12-30, the time of day as the fraction.
     virtual double LocalDateTime() = 0;
 
-    // Plays a whole RIFF WAVE file asynchronously; a new sound replaces one still playing.
-    // The bytes must outlive the playback (the sounds live in the executable). The name
-    // only labels the sound (for records and diagnostics).
+    // Plays a sound asynchronously; a new sound replaces one still playing. `wave` is the whole
+    // RIFF WAVE file and `name` its resource name, both from the executable, so the bytes
+    // outlive the playback. A backend plays one of the two: the bytes, with the name only a
+    // label for records and diagnostics (SDL, Wayland, web, headless), or the executable's
+    // resource of that name, ignoring the bytes (Win32). So the two must be the same sound.
     virtual void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) = 0;
 
     // Hands an address to the desktop's opener without waiting for it. False when it could
