@@ -7,7 +7,12 @@
 //   whenever the desktop lost the window's contents (uncovered, moved, restored); the
 //   toolkit presents again only when something it shows has changed.
 // - Calls come from one thread, the user-interface thread, and never wait on the outside
-//   world (sound server, desktop opener) for longer than a blink.
+//   world (sound server, desktop opener) for longer than a blink, but for OpenWindow: it may
+//   wait for the window manager to show the window, up to a bound of a few seconds (SDL on
+//   X11: 5 s for the main window, 1 s for a box), and goes on without it past that.
+// - A backend never ends the program on a fault nor writes the program's fatal line: a fault it
+//   cannot go on from (the display lost, a window that can no longer be drawn) comes out of
+//   WaitEvent as a Failed event, again at every later wait, with its reason in Failure().
 #pragma once
 
 #include <cstdint>
@@ -77,6 +82,7 @@ enum class EventType {
     MouseLeave,  // the pointer left the window
     KeyDown,     // every auto-repeat included
     OpenFailed,  // an address that OpenAddress handed on could not be opened after all; window 0
+    Failed,      // the backend cannot go on (see Failure()); window 0
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -94,7 +100,7 @@ enum ShiftBits : unsigned {
 
 struct Event {
     EventType type = EventType::CloseRequest;
-    WindowId window = 0;  // 0 for Quit and OpenFailed
+    WindowId window = 0;  // 0 for Quit, OpenFailed and Failed
     int x = 0, y = 0;     // client coordinates in layout pixels, for mouse events
     MouseButton button = MouseButton::Left;
     int key = 0;  // virtual-key number (37 left, 38 up, 39 right, 40 down, 13 return, 27 escape)
@@ -107,7 +113,8 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // Creates and shows a window. Returns 0 when the window cannot be created.
+    // Creates and shows a window. Returns 0 when the window cannot be created. May wait for
+    // the window manager to show it, up to a bound (see above).
     virtual WindowId OpenWindow(const WindowRequest& request) = 0;
     virtual void DestroyWindow(WindowId window) = 0;
     // Shows a frame of the window's client size; only `changed` differs from the frame
@@ -129,14 +136,20 @@ public:
     // Local date and time as days since 1899-12-30, the time of day as the fraction.
     virtual double LocalDateTime() = 0;
 
-    // Plays a whole RIFF WAVE file asynchronously; a new sound replaces one still playing.
-    // The bytes must outlive the playback (the sounds live in the executable). The name
-    // only labels the sound (for records and diagnostics).
+    // Plays a sound asynchronously; a new sound replaces one still playing. `wave` is the whole
+    // RIFF WAVE file and `name` its resource name, both from the executable, so the bytes
+    // outlive the playback. A backend plays one of the two: the bytes, with the name only a
+    // label for records and diagnostics (SDL, Wayland, web, headless), or the executable's
+    // resource of that name, ignoring the bytes (Win32). So the two must be the same sound.
     virtual void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) = 0;
 
     // Hands an address to the desktop's opener without waiting for it. False when it could
     // not be started or reported a failure.
     virtual bool OpenAddress(const std::string& address) = 0;
+
+    // Why the backend cannot go on, in one line, once WaitEvent has answered Failed; empty
+    // before. Nothing by default: a backend that never fails.
+    virtual std::string Failure() const { return {}; }
 };
 
 }  // namespace platform

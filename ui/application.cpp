@@ -10,9 +10,8 @@ namespace ui {
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(platform::Platform& platform) : TApplication() { platform_ = &platform; }
-
-TApplication::TApplication() : random_(MakeClockSeededRandom()), previous_(Application) {
+TApplication::TApplication(platform::Platform& platform)
+    : platform_(&platform), random_(MakeClockSeededRandom()), previous_(Application) {
     Application = this;
 }
 
@@ -33,7 +32,11 @@ void TApplication::RemoveTimer(TTimer* timer) {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
 }
 
-bool TApplication::Terminated() const { return mainForm_ == nullptr || mainForm_->Closed(); }
+// A failure ends the run even before the main form stands (a form's controls measure text as
+// they are made).
+bool TApplication::Terminated() const {
+    return !failure_.empty() || mainForm_ == nullptr || mainForm_->Closed();
+}
 
 void TApplication::Terminate() {
     if (mainForm_ != nullptr) mainForm_->Close();
@@ -85,6 +88,11 @@ void TApplication::Route(const platform::Event& event) {
         Terminate();
         return;
     }
+    if (event.type == platform::EventType::Failed) {
+        const std::string reason = platform_->Failure();
+        Fail(reason.empty() ? "the window system failed" : reason);
+        return;
+    }
     // Reported once no box is open, as the desktop's own answer would have been.
     if (event.type == platform::EventType::OpenFailed) {
         if (!reportingOpenFailure_) openFailureDue_ = true;
@@ -128,7 +136,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::Run() {
-    if (mainForm_ == nullptr) return;
+    if (mainForm_ == nullptr || !failure_.empty()) return;
     mainForm_->Show();
     while (!Terminated()) Step(true);
 }

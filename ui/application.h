@@ -32,18 +32,15 @@ constexpr int IDOK = 1;
 // of the class library (Random, FindResource, TextWidth...) reach it through Application.
 class TApplication {
 public:
+    // The platform comes first and outlives the application: timers, pictures and text reach
+    // it from the start.
     explicit TApplication(platform::Platform& platform);
-    // A world with no platform yet: resources and pictures can be readied before the window
-    // system answers. SetPlatform comes before anything else.
-    TApplication();
-    void SetPlatform(platform::Platform& platform) { platform_ = &platform; }
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
     std::string Title;
 
-    void Initialize() {}
     // Creates a form; the first one created is the main form. Its OnCreate runs last.
     template <class T>
     T* CreateForm() {
@@ -63,7 +60,8 @@ public:
     void Terminate();
     bool Terminated() const;
     // Ends the program with a failure: every loop ends, and the reason stays for the caller of
-    // Run to report. Empty while nothing failed.
+    // Run to report; the first reason is kept. A backend's Failed event comes here with the
+    // backend's reason. The widget layer writes nothing itself. Empty while nothing failed.
     void Fail(const std::string& reason);
     const std::string& Failure() const { return failure_; }
 
@@ -105,7 +103,7 @@ private:
     std::optional<std::uint64_t> NextTimerDue() const;
     void Route(const platform::Event& event);
 
-    platform::Platform* platform_ = nullptr;
+    platform::Platform* platform_;
     std::span<const Resource> resources_;
     PictureCache pictures_;
     std::unique_ptr<RandomSource> random_;

@@ -6,9 +6,8 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <span>
@@ -27,13 +26,18 @@ public:
         std::vector<std::uint8_t> coverage;
     };
 
-    FontEngine() {
-        if (FT_Init_FreeType(&library_) != 0) Fail("FreeType could not start");
+    // Faults end the program through the application; meanwhile text measures and draws as
+    // nothing, so the loop can end without a crash.
+    explicit FontEngine(TApplication& application) : application_(application) {
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+            application_.Fail("FreeType could not start");
+        }
     }
     ~FontEngine() {
         if (regular_) FT_Done_Face(regular_);
         if (bold_) FT_Done_Face(bold_);
-        FT_Done_FreeType(library_);
+        if (library_) FT_Done_FreeType(library_);
     }
     FontEngine(const FontEngine&) = delete;
     FontEngine& operator=(const FontEngine&) = delete;
@@ -44,7 +48,7 @@ public:
         if (it != glyphs_.end()) return it->second;
         FT_Face face = Face(font);
         Glyph g;
-        if (FT_Load_Char(face, ch, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) == 0 &&
+        if (face && FT_Load_Char(face, ch, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) == 0 &&
             Render(face->glyph, font)) {
             const FT_GlyphSlot slot = face->glyph;
             g.left = slot->bitmap_left;
@@ -78,36 +82,37 @@ public:
     // Ascent and descent as the desktop's text metrics give them, from the OS/2 table.
     std::pair<int, int> AscentDescent(const TFont& font) {
         FT_Face face = Face(font);
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-        const double scale = static_cast<double>(font.Height) / face->units_per_EM;
+        const auto* os2 =
+            face ? static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)) : nullptr;
         if (os2 == nullptr) return {font.Height, 0};
+        const double scale = static_cast<double>(font.Height) / face->units_per_EM;
         return {static_cast<int>(std::lround(os2->usWinAscent * scale)),
                 static_cast<int>(std::lround(os2->usWinDescent * scale))};
     }
 
 private:
-    [[noreturn]] static void Fail(const char* what) {
-        std::fprintf(stderr, "tavra: %s\n", what);
-        std::abort();
-    }
-
     FT_Face Load(std::string_view name) {
+        if (!library_) return nullptr;
         std::span<const std::uint8_t> bytes = EmbeddedFont(name);
         FT_Face face = nullptr;
         if (bytes.empty() || FT_New_Memory_Face(library_, bytes.data(),
-                                                static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
-            Fail("the embedded font is unreadable");
+                                                static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
+            application_.Fail("the embedded font is unreadable");
+            return nullptr;
+        }
         return face;
     }
 
-    // Each face is opened when first used: the main window shows only bold text.
+    // Each face is opened when first used: the main window shows only bold text. Null when it
+    // cannot be.
     FT_Face Face(const TFont& font) {
         FT_Face& face = font.Bold ? bold_ : regular_;
         if (!face) face = Load(font.Bold ? "TahomaBold" : "Tahoma");
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, font.Height)));
+        if (face) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, font.Height)));
         return face;
     }
 
+    TApplication& application_;
     FT_Library library_ = nullptr;
     FT_Face regular_ = nullptr;
     FT_Face bold_ = nullptr;
@@ -117,7 +122,7 @@ private:
 void FontEngineDeleter::operator()(FontEngine* engine) const { delete engine; }
 
 FontEngine& TApplication::Fonts() {
-    if (!fonts_) fonts_.reset(new FontEngine);
+    if (!fonts_) fonts_.reset(new FontEngine(*this));
     return *fonts_;
 }
 

@@ -188,7 +188,8 @@ void TCustomForm::HandleEvent(const platform::Event& e) {
     switch (e.type) {
         case EventType::CloseRequest: Close(); break;
         case EventType::Quit:  // the application handles these
-        case EventType::OpenFailed: break;
+        case EventType::OpenFailed:
+        case EventType::Failed: break;
         case EventType::MouseMove: {
             if (captured_ != nullptr) break;
             TControl* c = Target(e.x, e.y, lx, ly);

@@ -95,7 +95,8 @@ void MessageDialog::HandleEvent(const platform::Event& e) {
             break;
         case EventType::MouseLeave:
         case EventType::Quit:
-        case EventType::OpenFailed: break;
+        case EventType::OpenFailed:
+        case EventType::Failed: break;
     }
 }
 

@@ -121,6 +121,7 @@ bool HeadlessPlatform::OpenAddress(const std::string& address) {
 }
 
 std::optional<Event> HeadlessPlatform::WaitEvent(std::optional<std::uint64_t> deadlineMs) {
+    if (!failure_.empty()) return Event{EventType::Failed};
     while (true) {
         if (deadlineMs && *deadlineMs <= monotonicMs_) {
             // Due already: a timer comes first, unless the caller is only polling.

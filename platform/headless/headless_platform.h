@@ -1,7 +1,9 @@
 // The headless backend, for tests and benchmarks: scripted input, virtual clocks, readable frames,
 // and a record of every sound played, address opened and message box shown.
 //
-// Implements every call of the platform interface. Lacks: real output of any kind.
+// Implements every call of the platform interface, Failure included (Fail makes it fail as a
+// lost display would). Lacks: real output of any kind; sounds are recorded by name and bytes,
+// never played; the opener's answer is set by the test (openAddressResult).
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,9 @@ public:
     bool ScriptEmpty() const { return script_.empty(); }
     // When the script runs dry while a message box waits, press its OK (default on).
     bool autoDismissDialogs = true;
+    // Fails as a desktop backend does when its display goes: every wait from now on answers
+    // Failed, with this reason.
+    void Fail(std::string reason) { failure_ = std::move(reason); }
 
     // --- clocks ----------------------------------------------------------------------------
     void AdvanceMonotonic(std::uint64_t ms) { monotonicMs_ += ms; }
@@ -87,6 +92,7 @@ public:
     double LocalDateTime() override;
     void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) override;
     bool OpenAddress(const std::string& address) override;
+    std::string Failure() const override { return failure_; }
 
 private:
     struct Item {
@@ -102,6 +108,7 @@ private:
     std::uint64_t monotonicMs_ = 1000;
     double dateTimeBase_ = 46000.5;  // an arbitrary noon
     std::uint64_t dateTimeAtMs_ = 1000;
+    std::string failure_;
 };
 
 }  // namespace platform

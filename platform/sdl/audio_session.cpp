@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
+
+#include "platform/diagnostic.h"
 
 namespace platform::sdl {
 namespace {
@@ -14,8 +16,7 @@ struct WaveFree {
 };
 
 void Complain(const char* what, std::string_view name) {
-    std::fprintf(stderr, "tavra: cannot %s sound %.*s: %s\n", what, static_cast<int>(name.size()),
-                 name.data(), SDL_GetError());
+    Diagnose(std::string("cannot ") + what + " sound " + std::string(name) + ": " + SDL_GetError());
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ void AudioSession::Close() {
 
 void AudioSession::Fail(const std::string& why) {
     // Said once until sound works again: a missing server must not fill the terminal.
-    if (!complained_) std::fprintf(stderr, "tavra: no sound: %s\n", why.c_str());
+    if (!complained_) Diagnose("no sound: " + why);
     complained_ = true;
     failedAt_ = clock_();
 }

@@ -19,6 +19,7 @@
 #include "platform/desktop_opener.h"
 #include "platform/posix_time.h"
 #include "platform/sdl/display_choice.h"
+#include "platform/sdl/key_map.h"
 #include "platform/sdl/scale.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/x11_errors.h"
@@ -61,62 +62,6 @@ std::string OneLine(const char* text) {
     std::string line = text && *text ? text : "unknown error";
     std::replace(line.begin(), line.end(), '\n', ' ');
     return line;
-}
-
-// Virtual-key numbers as the game's handlers know them; 0 for keys they never see. The keypad
-// gives digits with Num Lock on and, as on the desktop the game comes from, the keys printed
-// under them with it off (arrows, Home, End, ...).
-int VirtualKey(SDL_Keycode key, Uint16 mod) {
-    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
-    if ((mod & KMOD_NUM) != 0) {
-        if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
-        if (key == SDLK_KP_0) return 96;
-    }
-    switch (key) {
-        case SDLK_BACKSPACE: return 8;
-        case SDLK_TAB: return 9;
-        case SDLK_KP_5: return 12;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 13;
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return 16;
-        case SDLK_LCTRL:
-        case SDLK_RCTRL: return 17;
-        case SDLK_LALT:
-        case SDLK_RALT: return 18;
-        case SDLK_ESCAPE: return 27;
-        case SDLK_SPACE: return 32;
-        case SDLK_PAGEUP:
-        case SDLK_KP_9: return 33;
-        case SDLK_PAGEDOWN:
-        case SDLK_KP_3: return 34;
-        case SDLK_END:
-        case SDLK_KP_1: return 35;
-        case SDLK_HOME:
-        case SDLK_KP_7: return 36;
-        case SDLK_LEFT:
-        case SDLK_KP_4: return 37;
-        case SDLK_UP:
-        case SDLK_KP_8: return 38;
-        case SDLK_RIGHT:
-        case SDLK_KP_6: return 39;
-        case SDLK_DOWN:
-        case SDLK_KP_2: return 40;
-        case SDLK_INSERT:
-        case SDLK_KP_0: return 45;
-        case SDLK_DELETE: return 46;
-        default: return 0;
-    }
-}
-
-unsigned ModifierBits(Uint16 mod) {
-    unsigned bits = 0;
-    if (mod & KMOD_SHIFT) bits |= kShift;
-    if (mod & KMOD_ALT) bits |= kAlt;
-    if (mod & KMOD_CTRL) bits |= kCtrl;
-    return bits;
 }
 
 unsigned ButtonBits(Uint32 mask) {
@@ -248,14 +193,7 @@ public:
         SDL_Surface* surface = SDL_GetWindowSurface(target);
         if (!surface) {
             // A game that cannot show itself ends, rather than running on unseen.
-            if (!reportedNoSurface_) {
-                std::fprintf(stderr, "tavra: cannot draw the window: %s\n",
-                             OneLine(SDL_GetError()).c_str());
-                reportedNoSurface_ = true;
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
-            }
+            if (failure_.empty()) failure_ = "cannot draw the window: " + OneLine(SDL_GetError());
             return;
         }
         if (keepFrames_) {
@@ -338,6 +276,7 @@ public:
 
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> callerDeadline) override {
         for (;;) {
+            if (!failure_.empty()) return Event{EventType::Failed};
             HandOverFocus();
             if (boxKey_ && SDL_GetTicks64() >= boxKey_->until) {
                 const Event answer = boxKey_->event;  // a release that never came
@@ -397,6 +336,8 @@ public:
         }
         return opener_->Open(address);
     }
+
+    std::string Failure() const override { return failure_; }
 
 private:
     // The keyboard goes back to the window below a box that closed, the latest one still open,
@@ -557,7 +498,7 @@ private:
                 out.x = in.button.x;
                 out.y = in.button.y;
                 out.button = *button;
-                out.shift = ModifierBits(SDL_GetModState()) | ButtonBits(heldButtons_);
+                out.shift = sdl::ModifierBits(SDL_GetModState()) | ButtonBits(heldButtons_);
                 if (down && in.button.clicks >= 2 && in.button.clicks % 2 == 0)
                     out.shift |= kDoubleClick;
                 return out;
@@ -579,17 +520,17 @@ private:
                 out.window = *window;
                 out.x = motion.x;
                 out.y = motion.y;
-                out.shift = ModifierBits(SDL_GetModState()) | ButtonBits(motion.state);
+                out.shift = sdl::ModifierBits(SDL_GetModState()) | ButtonBits(motion.state);
                 return out;
             }
             case SDL_KEYDOWN: {
                 auto window = Known(in.key.windowID);
-                const int key = VirtualKey(in.key.keysym.sym, in.key.keysym.mod);
+                const int key = sdl::VirtualKey(in.key.keysym.sym, in.key.keysym.mod);
                 if (!window || key == 0) return std::nullopt;
                 out.type = EventType::KeyDown;
                 out.window = *window;
                 out.key = key;
-                out.shift = ModifierBits(in.key.keysym.mod) | ButtonBits(heldButtons_);
+                out.shift = sdl::ModifierBits(in.key.keysym.mod) | ButtonBits(heldButtons_);
                 if (*window != mainWindow_ && IsBoxAnswer(key)) {
                     // Held back until the key is released (or a while has passed), so that
                     // the release reaches the box that got the press: a box gone by then
@@ -627,7 +568,7 @@ private:
     std::map<WindowId, KeptFrame> kept_;
     std::map<WindowId, SDL_Surface*> lent_;  // the surface last lent to each window
     std::vector<std::uint32_t> scaled_;
-    bool reportedNoSurface_ = false;
+    std::string failure_;  // why the game cannot go on; empty while it can
     WindowId nextId_ = 1;
     WindowId mainWindow_ = 0;
     Uint32 heldButtons_ = 0;

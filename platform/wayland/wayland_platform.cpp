@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/desktop_opener.h"
+#include "platform/diagnostic.h"
 #include "platform/posix_time.h"
 #include "platform/sdl/scale.h"
 #include "platform/sdl/sdl_audio.h"
@@ -373,6 +374,7 @@ public:
 
     std::optional<Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
         for (;;) {
+            if (!failure_.empty()) return Event{EventType::Failed};
             if (!queued_.empty()) {
                 const Event event = queued_.front();
                 queued_.pop_front();
@@ -422,17 +424,19 @@ public:
         return opener_->Open(address);
     }
 
+    std::string Failure() const override { return failure_; }
+
 private:
     // Reads what the compositor sent, waiting at most `timeoutMs` (-1: for ever) for the display,
     // the opener's verdicts or a quit signal.
     void Pump(int timeoutMs) {
         while (wl_display_prepare_read(display_) != 0)
-            if (wl_display_dispatch_pending(display_) < 0) Lost();
+            if (wl_display_dispatch_pending(display_) < 0) return Lost();
         if (!queued_.empty()) timeoutMs = 0;
         const int flushed = wl_display_flush(display_);
         if (flushed < 0 && errno != EAGAIN) {
             wl_display_cancel_read(display_);
-            Lost();
+            return Lost();
         }
         pollfd fds[3] = {
             {wl_display_get_fd(display_), static_cast<short>(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0},
@@ -440,11 +444,11 @@ private:
             {gSignalPipe[0], POLLIN, 0}};
         const int ready = poll(fds, 3, timeoutMs);
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
-            if (wl_display_read_events(display_) < 0) Lost();
+            if (wl_display_read_events(display_) < 0) return Lost();
         } else {
             wl_display_cancel_read(display_);
         }
-        if (wl_display_dispatch_pending(display_) < 0) Lost();
+        if (wl_display_dispatch_pending(display_) < 0) return Lost();
         if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
             std::uint64_t failures = 0;
             if (read(wakeFd_, &failures, sizeof failures) == sizeof failures)
@@ -457,16 +461,14 @@ private:
         }
     }
 
-    // A game whose display is gone can show nothing more: one line, and the end.
-    [[noreturn]] void Lost() {
+    // A game whose display is gone can show nothing more: every wait from now on says so.
+    void Lost() {
+        if (!failure_.empty()) return;
         const int error = wl_display_get_error(display_);
-        std::string reason = gLastWaylandLog.empty()
-                                 ? std::strerror(error != 0 ? error : errno)
-                                 : gLastWaylandLog;
-        std::fprintf(stderr, "tavra: lost the connection to the Wayland display (%s)\n",
-                     reason.c_str());
-        std::fflush(stderr);
-        _exit(1);
+        const std::string reason = gLastWaylandLog.empty()
+                                       ? std::strerror(error != 0 ? error : errno)
+                                       : gLastWaylandLog;
+        failure_ = "lost the connection to the Wayland display (" + reason + ")";
     }
 
     Window* Find(WindowId id) const {
@@ -830,6 +832,7 @@ private:
     std::map<wl_surface*, WindowId> bySurface_;
     WindowId nextId_ = 1;
     std::deque<Event> queued_;
+    std::string failure_;  // why the game cannot go on; empty while it can
 
     WindowId pointerWindow_ = 0;
     std::uint32_t pointerSerial_ = 0;
@@ -903,7 +906,7 @@ const xdg_toplevel_listener WaylandPlatform::kToplevelListener{
 libdecor_interface WaylandPlatform::kDecorListener = [] {
     libdecor_interface listener{};
     listener.error = [](libdecor*, libdecor_error, const char* message) {
-        std::fprintf(stderr, "tavra: title bars: %s\n", message);
+        Diagnose(std::string("title bars: ") + message);
     };
     return listener;
 }();
@@ -1022,6 +1025,7 @@ public:
         platform_->PlayWave(n, w);
     }
     bool OpenAddress(const std::string& a) override { return platform_->OpenAddress(a); }
+    std::string Failure() const override { return platform_->Failure(); }
 
 private:
     QuitSignals signals_;

@@ -1,6 +1,12 @@
 // The browser backend: windows are canvases in the page (message boxes framed over the main one),
 // input comes through emscripten's html5 callbacks, sound through Web Audio.
 //
+// Implements every call: canvases for windows, the page's pointer and key events, the page's
+// clocks, the WAVE bytes decoded and played through Web Audio (the name only labels), and
+// addresses opened in a new tab (a blocked pop-up is a refusal). Lacks: taking the page away
+// with the main window (a page cannot close itself: it says the game has ended), the icon of a
+// WindowRequest (the site's icon stands instead), and Failure (nothing here fails for good).
+//
 // The toolkit's loop waits for events the way a desktop program does. Built with ASYNCIFY, that
 // wait unwinds to the browser until an input callback or the timer of the next deadline wakes it:
 // an idle page runs nothing at all.

@@ -22,7 +22,6 @@ int FirstFrame(const char* path) {
     platform::HeadlessPlatform platform;
     ui::TApplication application(platform);
     application.InstallResources(assets::ModuleResources());
-    application.Initialize();
     application.Title = "Tavra";
     application.CreateForm<TForm1>();
     bool written = false;

@@ -1,0 +1,17 @@
+// SDL's keys and modifiers to the virtual-key numbers and shift bits the game's handlers know.
+#pragma once
+
+#include <SDL_keyboard.h>
+
+namespace platform::sdl {
+
+// Virtual-key numbers; 0 for keys the game never sees. The keypad gives digits with Num Lock
+// on and, as on the desktop the game comes from, the keys printed under them with it off
+// (arrows, Home, End, ...).
+int VirtualKey(SDL_Keycode key, Uint16 mod);
+
+// Shift, Alt and Ctrl, either side, as ShiftBits; Num Lock, Caps Lock and the rest count for
+// nothing.
+unsigned ModifierBits(Uint16 mod);
+
+}  // namespace platform::sdl
