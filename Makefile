@@ -32,7 +32,7 @@ bench: build
 # A million random events on the headless backend, the game's invariants checked after each;
 # prints the seed (SEED=n replays a run) and the events per second.
 soak: build
-	$(BUILD)/bench/tavra_soak 1000000 $(SEED)
+	$(BUILD)/tests/soak/tavra_soak 1000000 $(SEED)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks included).
 asan: deps

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "solving.h"
 #include "solver/solver.h"
 #include "support/eventually.h"
 
@@ -60,15 +61,6 @@ void Measure(const char* state, pid_t pid, double seconds) {
     std::fflush(stdout);
 }
 
-int BlankOf(const std::array<int, 16>& board) {
-    const auto found = std::find(board.begin(), board.end(), kBlank);
-    return std::count(board.begin(), board.end(), kBlank) == 1
-               ? static_cast<int>(found - board.begin())
-               : -1;
-}
-
-std::pair<int, int> CellCentre(int cell) { return {BoardCell(cell).cx(), BoardCell(cell).cy()}; }
-
 // Long enough for a sound to end and the device to close after it.
 void AwaitSilence() { std::this_thread::sleep_for(std::chrono::milliseconds(3500 + 2500)); }
 
@@ -88,30 +80,19 @@ int main() {
     // The presses that complete the game on screen, in order.
     const auto solution = [&]() -> std::optional<std::vector<int>> {
         const Image screen = h.Capture();
-        const auto board = h.Board(screen);
-        const auto pattern = h.Pattern(screen);
-        const int blank = BlankOf(board);
-        if (blank < 0 || std::count(pattern.begin(), pattern.end(), kUnknown) > 0)
+        solver::Board state;
+        std::vector<int> presses;
+        if (!SolveShownGame(h.Board(screen), h.Pattern(screen), state, presses) ||
+            presses.size() < 2)
             return std::nullopt;
-        solver::Board state{board, blank};
-        state.colour[blank] = pattern[15];
-        auto presses = solver::SolvePresses(state, pattern);
-        if (!presses || presses->size() < 2) return std::nullopt;
-        // The game ends at the first match, which the solver's path may pass on its way.
-        for (std::size_t i = 0; i < presses->size(); ++i) {
-            solver::ApplyPress(state, (*presses)[i]);
-            if (solver::Matches(state, pattern)) {
-                presses->resize(i + 1);
-                break;
-            }
-        }
         return presses;
     };
     // Plays the presses from `from` on; the completion box once it shows.
     const auto complete = [&](const std::vector<int>& presses,
                               std::size_t from) -> std::optional<Window> {
         std::vector<std::pair<int, int>> points;
-        for (std::size_t i = from; i < presses.size(); ++i) points.push_back(CellCentre(presses[i]));
+        for (std::size_t i = from; i < presses.size(); ++i)
+            points.push_back(CellCentre(presses[i]));
         h.Click(points);
         std::vector<Window> boxes;
         if (!test_support::Eventually([&] { return !(boxes = h.OtherWindows("Tavra")).empty(); }))

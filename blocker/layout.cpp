@@ -2,6 +2,7 @@
 #include "blocker/blocker.h"
 
 using namespace ui;
+using namespace designed;
 
 namespace {
 
@@ -25,22 +26,25 @@ TImage* Picture(TForm1* form, const char* name, int l, int t, int w, int h) {
     return image;
 }
 
-TSpeedButton* FlatButton(TWinControl* parent, TForm1* form, int l, int t, int w, int h,
-                         const char* caption, TFont font) {
+void Put(TControl* control, TWinControl* parent, const Place& place) {
+    control->SetParent(parent);
+    control->SetBounds(place.left, place.top, place.width, place.height);
+}
+
+TSpeedButton* FlatButton(TWinControl* parent, TForm1* form, const Place& place, const char* caption,
+                         TFont font) {
     auto* button = Create<TSpeedButton>(form);
-    button->SetParent(parent);
-    button->SetBounds(l, t, w, h);
+    Put(button, parent, place);
     button->Font = font;
     button->Caption = caption;
     button->Flat = true;
     return button;
 }
 
-TLabel* Text(TWinControl* parent, TForm1* form, int l, int t, int w, int h, const char* caption,
-             TFont font, bool autoSize) {
+TLabel* Text(TWinControl* parent, TForm1* form, const Place& place, const char* caption, TFont font,
+             bool autoSize) {
     auto* label = Create<TLabel>(form);
-    label->SetParent(parent);
-    label->SetBounds(l, t, w, h);
+    Put(label, parent, place);
     label->AutoSize = autoSize;  // before the font, which resizes a self-sizing label
     label->Font = font;
     label->Transparent = true;
@@ -49,10 +53,9 @@ TLabel* Text(TWinControl* parent, TForm1* form, int l, int t, int w, int h, cons
     return label;
 }
 
-TPanel* Counter(TForm1* form, int l, int t, const char* caption, int tabOrder) {
+TPanel* Counter(TForm1* form, const Place& place, const char* caption, int tabOrder) {
     auto* panel = Create<TPanel>(form);
-    panel->SetParent(form);
-    panel->SetBounds(l, t, 65, 29);
+    Put(panel, form, place);
     panel->BevelOuter = TBevelCut::Lowered;
     panel->Color = form->Color.get();
     panel->Font = Tahoma(19, true, kLime);
@@ -83,44 +86,40 @@ void TForm1::CreateDesignedControls() {
         Image1MouseDown(s, b, sh, x, y);
     };
 
-    NewGameBtn = FlatButton(this, this, 582, 244, 165, 41, "New Game", Tahoma(24, true, kCream));
+    NewGameBtn = FlatButton(this, this, kNewGameButton, "New Game", Tahoma(24, true, kCream));
     NewGameBtn->OnClick = [this](TObject* s) { NewGameBtnClick(s); };
-    Label2 = Text(this, this, 616, 4, 105, 39, "TAVRA", Tahoma(32, true, kCream), true);
-    Label8 = Text(this, this, 592, 40, 149, 13, "Slide every colour home", Tahoma(11, true, kCream),
-                  true);
+    Label2 = Text(this, this, kTitle, "TAVRA", Tahoma(32, true, kCream), true);
+    Label8 = Text(this, this, kSubtitle, "Slide every colour home", Tahoma(11, true, kCream), true);
 
     Bevel1 = Create<TBevel>(this);
-    Bevel1->SetParent(this);
-    Bevel1->SetBounds(kPattern.frameLeft, kPattern.frameTop, 165, 165);
+    Put(Bevel1, this, kPatternFrame);
     Bevel1->Shape = TBevelShape::Frame;
     Bevel1->Style = TBevelStyle::Raised;
 
-    SpeedButton1 = FlatButton(this, this, 632, 508, 117, 41, "Close", Tahoma(24, true, kCream));
+    SpeedButton1 = FlatButton(this, this, kCloseButton, "Close", Tahoma(24, true, kCream));
     SpeedButton1->Glyph.LoadFromResource("BITMAP", "CloseGlyph");
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
 
     Bevel2 = Create<TBevel>(this);
-    Bevel2->SetParent(this);
-    Bevel2->SetBounds(562, 0, 9, 573);
+    Put(Bevel2, this, kSeparator);
     Bevel2->Shape = TBevelShape::LeftLine;
     Bevel2->Style = TBevelStyle::Raised;
 
-    Label3 = Text(this, this, 584, 416, 65, 23, "Moves", Tahoma(19, true, kCream), false);
+    Label3 = Text(this, this, kMovesLabel, "Moves", Tahoma(19, true, kCream), false);
     Label3->Alignment = TAlignment::Center;
-    Label4 = Text(this, this, 680, 416, 65, 23, "Time", Tahoma(19, true, kCream), false);
+    Label4 = Text(this, this, kTimeLabel, "Time", Tahoma(19, true, kCream), false);
     Label4->Alignment = TAlignment::Center;
 
-    SpeedButton2 = FlatButton(this, this, 582, 508, 49, 41, "?", Tahoma(24, true, kCream));
+    SpeedButton2 = FlatButton(this, this, kHelpButton, "?", Tahoma(24, true, kCream));
     SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
 
-    Label9 = Text(this, this, 612, 380, 93, 23, "SFX     On", Tahoma(19, true, kCream), true);
+    Label9 = Text(this, this, kSfxLabel, "SFX     On", Tahoma(19, true, kCream), true);
 
-    DisplayTime = Counter(this, 680, 444, "00:00", 0);
-    Panel2 = Counter(this, 582, 444, "0", 1);
+    DisplayTime = Counter(this, kTimeCounter, "00:00", 0);
+    Panel2 = Counter(this, kMovesCounter, "0", 1);
 
     Panel1 = Create<TPanel>(this);
-    Panel1->SetParent(this);
-    Panel1->SetBounds(136, 140, 505, 321);
+    Put(Panel1, this, kHelpPanel);
     Panel1->Color = RGB(0, 64, 128);
     Panel1->BevelOuter = TBevelCut::Raised;
     Panel1->Font = Tahoma(21, true, kCream);
@@ -129,23 +128,22 @@ void TForm1::CreateDesignedControls() {
     Panel1->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         Panel1MouseDown(s, b, sh, x, y);
     };
-    Label5 = Text(Panel1, this, 12, 12, 477, 25, "TAVRA HELP", Panel1->Font, false);
+    Label5 = Text(Panel1, this, kHelpTitle, "TAVRA HELP", Panel1->Font, false);
     Label5->Alignment = TAlignment::Center;
-    Label6 = Text(Panel1, this, 40, 68, 437, 181, "", Panel1->Font, false);
+    Label6 = Text(Panel1, this, kHelpText, "", Panel1->Font, false);
     Label6->Alignment = TAlignment::Center;
     Label6->WordWrap = true;
-    SpeedButton3 = FlatButton(Panel1, this, 200, 280, 101, 33, "OK", Panel1->Font);
+    SpeedButton3 = FlatButton(Panel1, this, kHelpOk, "OK", Panel1->Font);
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
-    Label7 = Text(Panel1, this, 120, 248, 261, 25, (std::string("Visit ") + SiteName).c_str(),
-                  Panel1->Font, true);
+    Label7 = Text(Panel1, this, kHelpLink, (std::string("Visit ") + SiteName).c_str(), Panel1->Font,
+                  true);
     Label7->Cursor = TCursor::HandPoint;
     Label7->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         Label7MouseDown(s, b, sh, x, y);
     };
 
     SFX = Create<TCheckBox>(this);
-    SFX->SetParent(this);
-    SFX->SetBounds(656, 384, 12, 12);
+    Put(SFX, this, kSfxBox);
     SFX->Checked = true;
     SFX->TabOrder = 3;
     SFX->OnClick = [this](TObject* s) { SFXClick(s); };

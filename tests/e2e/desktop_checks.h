@@ -15,11 +15,9 @@
 
 namespace e2e {
 
+// The board of a layout image (Layout), whose client area starts at its corner.
 inline std::array<int, 16> BoardOf(const Image& layout, const Swatches& swatches) {
-    std::array<int, 16> board{};
-    for (int c = 0; c < 16; ++c)
-        board[c] = swatches.Classify(layout, BoardCell(c).x, BoardCell(c).y, kBoard.tile);
-    return board;
+    return ReadGrid(layout, 0, 0, kBoard, swatches);
 }
 
 // A cell beside `blank`.

@@ -14,38 +14,16 @@
 namespace e2e {
 namespace {
 
-int BlankOf(const std::array<int, 16>& board) {
-    const auto found = std::find(board.begin(), board.end(), kBlank);
-    return std::count(board.begin(), board.end(), kBlank) == 1
-               ? static_cast<int>(found - board.begin())
-               : -1;
-}
-
-std::pair<int, int> Centre(int cell) { return {BoardCell(cell).cx(), BoardCell(cell).cy()}; }
-
 // Plays the game on screen to its end with the solver's presses; true once the completion box is
 // up.
 ::testing::AssertionResult PlayToTheCompletionBox(Harness& h) {
     const Image start = h.Capture();
-    const auto board = h.Board(start);
-    const auto pattern = h.Pattern(start);
-    const int blank = BlankOf(board);
-    if (blank < 0) return ::testing::AssertionFailure() << "no blank on the board";
-    solver::Board state{board, blank};
-    state.colour[blank] = pattern[15];  // the hidden tile is the pattern's last
-    auto presses = solver::SolvePresses(state, pattern);
-    if (!presses || presses->empty())
-        return ::testing::AssertionFailure() << "the screen shows no solvable game";
-    // The game ends at the first match on the solver's path.
-    for (std::size_t i = 0; i < presses->size(); ++i) {
-        solver::ApplyPress(state, (*presses)[i]);
-        if (solver::Matches(state, pattern)) {
-            presses->resize(i + 1);
-            break;
-        }
-    }
+    solver::Board state;
+    std::vector<int> presses;
+    if (auto solved = SolveShownGame(h.Board(start), h.Pattern(start), state, presses); !solved)
+        return solved;
     std::vector<std::pair<int, int>> points;
-    for (int cell : *presses) points.push_back(Centre(cell));
+    for (int cell : presses) points.push_back(CellCentre(cell));
     h.Click(points);
     if (!Eventually([&] { return h.OtherWindows("Tavra").size() == 1; }, 60))
         return ::testing::AssertionFailure() << "no completion box";
@@ -234,7 +212,7 @@ TEST(ClosedStderr, TheGameOutlivesItsFirstDiagnosticLine) {
     if (!shown) End(pid);
     ASSERT_TRUE(shown) << "no window";
     // Every press on the board sounds.
-    for (int cell : {0, 5, 10, 15}) x.Click(windows[0].id, {Centre(cell)});
+    for (int cell : {0, 5, 10, 15}) x.Click(windows[0].id, {CellCentre(cell)});
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_TRUE(GameRunning(pid, windows[0].id, "/dev/null"))
         << "; it ended at its first line to a closed pipe";

@@ -17,11 +17,6 @@ using test_support::CurrentEnv;
 using test_support::ReadFile;
 using test_support::WithVariable;
 
-std::string Setting(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 Harness::Harness(GameOptions options) {
     game_ = Setting("TAVRA_GAME");
     assets_ = Setting("TAVRA_E2E_ASSETS");
@@ -49,8 +44,8 @@ Harness::Harness(GameOptions options) {
         windowManager_ = test_support::Spawn({"openbox", "--sm-disable"}, x_->ToolEnv());
         // Openbox has taken the screen once it names itself on the root window.
         if (windowManager_ == 0 || !test_support::Eventually([&] {
-                return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find(
-                           "window id") != std::string::npos;
+                return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
+                       std::string::npos;
             })) {
             problem = "openbox did not start";
             return;
@@ -72,7 +67,8 @@ Harness::Harness(GameOptions options) {
     env = WithVariable(env, "SDL_AUDIODRIVER", "disk");
     env = WithVariable(env, "SDL_DISKAUDIOFILE", audio.Path().string());
     stderrFile = dir_.path() / "stderr.txt";
-    struct sigaction ignore {}, saved{};
+    struct sigaction ignore {
+    }, saved{};
     ignore.sa_handler = SIG_IGN;
     if (options.childSignalIgnored) sigaction(SIGCHLD, &ignore, &saved);
     gamePid = test_support::Spawn({game_.string()}, env, "/dev/null", stderrFile.string());
@@ -141,19 +137,11 @@ Image Harness::Capture() {
 }
 
 std::array<int, 16> Harness::Board(const Image& s) const {
-    std::array<int, 16> out{};
-    for (int c = 0; c < 16; ++c)
-        out[c] = boardSwatches.Classify(s, main.x + BoardCell(c).x, main.y + BoardCell(c).y,
-                                        kBoard.tile);
-    return out;
+    return ReadGrid(s, main.x, main.y, kBoard, boardSwatches);
 }
 
 std::array<int, 16> Harness::Pattern(const Image& s) const {
-    std::array<int, 16> out{};
-    for (int c = 0; c < 16; ++c)
-        out[c] = patternSwatches.Classify(s, main.x + PatternCell(c).x, main.y + PatternCell(c).y,
-                                          kPattern.tile);
-    return out;
+    return ReadGrid(s, main.x, main.y, kPattern, patternSwatches);
 }
 
 void Harness::InstallOpener(int status) const {

@@ -28,8 +28,7 @@ struct GameOptions {
     bool windowManager = false;
 };
 
-// A variable the test harness must be given by CTest; empty when run by hand without it.
-std::string Setting(const char* name);
+using test_support::Setting;
 
 // Whether the game `pid` has not ended; once it has, `pid` becomes 0 and the failure tells its
 // status, its main window `mainId` when known, and its stderr.

@@ -168,8 +168,18 @@ TEST_F(Play, SolvingTheBoardBringsTheCompletionBoxAndFreesNewGame) {
 }
 
 TEST_F(Play, NewGameAfterCompletionStartsAFreshGame) {
-    ASSERT_GT(h().Count(h().Capture(), kNewGame, kCream), 50)
-        << "needs the finished game of the case before";
+    // Whatever ran before: a game in play is played to its end and its box closed first.
+    if (h().Count(h().Capture(), kNewGame, kCream) <= 50) {
+        const Image start = h().Capture();
+        int last = -1;
+        ASSERT_TRUE(PlayToTheLastPress(h(), start, last));
+        h().Click({CellCentre(last)});
+        std::vector<Window> boxes;
+        ASSERT_TRUE(Eventually([&] { return !(boxes = h().OtherWindows("Tavra")).empty(); }))
+            << "no completion box";
+        ExpectReturnEndsTheCompletion(h(), boxes.front().id, h().Pattern(start));
+        ASSERT_FALSE(HasFailure()) << "the game did not end";
+    }
     h().Click(kNewGame);
     Image now;
     ASSERT_TRUE(Eventually([&] {

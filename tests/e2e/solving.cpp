@@ -2,14 +2,9 @@
 // screen.
 #include "solving.h"
 
-namespace e2e {
+#include "support/solving.h"
 
-int BlankOf(const std::array<int, 16>& board) {
-    const auto found = std::find(board.begin(), board.end(), kBlank);
-    return std::count(board.begin(), board.end(), kBlank) == 1
-               ? static_cast<int>(found - board.begin())
-               : -1;
-}
+namespace e2e {
 
 std::vector<int> Neighbours(int cell) {
     std::vector<int> out;
@@ -33,19 +28,9 @@ std::pair<int, int> CellCentre(int cell) { return {BoardCell(cell).cx(), BoardCe
     // The hidden tile is the pattern's last, so the blank counts as that colour.
     state = solver::Board{board, blank};
     state.colour[blank] = pattern[15];
-    auto solution = solver::SolvePresses(state, pattern);
+    auto solution = test_support::PressesToFirstMatch(state, pattern);
     if (!solution || solution->empty())
         return ::testing::AssertionFailure() << "the screen shows no solvable game";
-    // The game ends at the first match, which the solver's path may pass on its way.
-    solver::Board probe = state;
-    for (std::size_t i = 0; i < solution->size(); ++i) {
-        if (!solver::ApplyPress(probe, (*solution)[i]))
-            return ::testing::AssertionFailure() << "the solver's press " << i << " is not a move";
-        if (solver::Matches(probe, pattern)) {
-            solution->resize(i + 1);
-            break;
-        }
-    }
     presses = std::move(*solution);
     return ::testing::AssertionSuccess();
 }

@@ -17,8 +17,6 @@
 
 namespace e2e {
 
-// The blank's cell, or -1 unless the board shows exactly one blank.
-int BlankOf(const std::array<int, 16>& board);
 // The cells beside `cell`: left, right, above, below.
 std::vector<int> Neighbours(int cell);
 // The centre of a board cell, in client coordinates.

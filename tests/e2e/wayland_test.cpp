@@ -113,8 +113,8 @@ protected:
     // An xdg-open that logs its arguments and exits with `status`.
     void InstallOpener(int status) {
         const auto opener = openers_.path() / "xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << OpenerLog().string()
-                              << "'\nexit " << status << "\n";
+        std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << OpenerLog().string() << "'\nexit "
+                              << status << "\n";
         chmod(opener.c_str(), 0755);
     }
     std::filesystem::path OpenerLog() const { return openers_.path() / "opener.log"; }
@@ -213,7 +213,8 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     ASSERT_TRUE(Eventually([&] { return !test_support::ReadFile(OpenerLog()).empty(); }, 10))
         << "the opener was not run";
     EXPECT_EQ(test_support::ReadFile(OpenerLog()), "https://tavra.example.org/\n");
-    EXPECT_FALSE(Eventually([&] { return BoxShown(); }, 3)) << "a box came up for an opener that worked";
+    EXPECT_FALSE(Eventually([&] { return BoxShown(); }, 3))
+        << "a box came up for an opener that worked";
 
     // An opener that fails brings up the Error box, modal: the main window takes no press
     // meanwhile (SFX stays as it is).
@@ -237,16 +238,15 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     ASSERT_TRUE(Eventually([&] { return !panelShown(); }, 10)) << "the help panel stays";
 
     Press(kClose.cx(), kClose.cy());
-    EXPECT_EQ(s().AwaitGameExit(15), 0) << "Close did not end the game; stderr: " << s().GameErrors();
+    EXPECT_EQ(s().AwaitGameExit(15), 0)
+        << "Close did not end the game; stderr: " << s().GameErrors();
     EXPECT_EQ(s().GameErrors().find("tavra:"), std::string::npos) << "the game reported a fault";
 }
 
 TEST_P(Wayland, ASolvedGameBringsUpItsBoxWhichReturnCloses) {
     const Image start = s().Layout(s().Capture(), at_);
     const std::array<int, 16> board = BoardOf(start, board_);
-    std::array<int, 16> pattern{};
-    for (int c = 0; c < 16; ++c)
-        pattern[c] = pattern_.Classify(start, PatternCell(c).x, PatternCell(c).y, kPattern.tile);
+    const std::array<int, 16> pattern = ReadGrid(start, 0, 0, kPattern, pattern_);
     solver::Board state;
     std::vector<int> presses;
     ASSERT_TRUE(SolveShownGame(board, pattern, state, presses));
@@ -304,8 +304,8 @@ TEST(WaylandSway, TheCompositorDrawsTheTitleBarAndNoPluginIsLoaded) {
     ASSERT_TRUE(session.StartSway("#204060")) << session.problem;
     ASSERT_NE(session.StartGame(), 0);
     std::optional<Placement> at;
-    ASSERT_TRUE(Eventually([&] { return (at = session.Locate(session.Capture(), 1)).has_value(); },
-                           60))
+    ASSERT_TRUE(
+        Eventually([&] { return (at = session.Locate(session.Capture(), 1)).has_value(); }, 60))
         << "the board never showed under sway; the game's stderr: " << session.GameErrors();
     // A bar of one colour, not the desktop's, across the window just above its content (its
     // left end holds the title).

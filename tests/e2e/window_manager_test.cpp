@@ -158,20 +158,15 @@ TEST_F(WindowManager, TheErrorAndCompletionBoxesAreTransientForTheWindowAndCentr
     ASSERT_TRUE(test_support::Eventually([&] {
         const Image layout = session_.Layout(session_.Capture(), at);
         board = BoardOf(layout, board_);
-        for (int c = 0; c < 16; ++c)
-            pattern[c] =
-                pattern_.Classify(layout, PatternCell(c).x, PatternCell(c).y, kPattern.tile);
+        pattern = ReadGrid(layout, 0, 0, kPattern, pattern_);
         return BlankOf(board) >= 0 && std::count(board.begin(), board.end(), kUnknown) == 0 &&
                std::count(pattern.begin(), pattern.end(), kUnknown) == 0;
     })) << "the board or the pattern could not be read";
     solver::Board state;
-    state.blank = BlankOf(board);
-    state.colour = board;
-    state.colour[state.blank] = pattern[15];  // the hidden tile is the pattern's last colour
-    const auto presses = solver::SolvePresses(state, pattern);
-    ASSERT_TRUE(presses && !presses->empty()) << "no solution, or solved already";
+    std::vector<int> presses;
+    ASSERT_TRUE(SolveShownGame(board, pattern, state, presses));
     std::vector<std::string> args{"xdotool"};
-    for (int cell : *presses)
+    for (int cell : presses)
         for (const std::string& a :
              {std::string("mousemove"), std::string("--window"), main_.id,
               std::to_string(BoardCell(cell).cx()), std::to_string(BoardCell(cell).cy()),
@@ -219,8 +214,8 @@ TEST_F(WindowManager, AnotherClientDestroyingTheWindowEndsTheGameEveryTime) {
             kill(session_.game(), SIGTERM);
             status = session_.AwaitGameExit(5);
             ADD_FAILURE() << "start " << start + 1 << ": still running after its window was "
-                          << "destroyed, " << (status ? "ended" : "not ended")
-                          << " by SIGTERM\n" << report;
+                          << "destroyed, " << (status ? "ended" : "not ended") << " by SIGTERM\n"
+                          << report;
             if (!status) session_.EndGame();
             return;
         }

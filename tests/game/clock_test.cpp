@@ -21,11 +21,10 @@ struct ClockCase {
     std::vector<Step> steps;
 };
 
-class ClockTest : public testing_support::GameTest,
-                  public ::testing::WithParamInterface<ClockCase> {};
+class ClockTest : public test_support::GameTest, public ::testing::WithParamInterface<ClockCase> {};
 
 TEST_P(ClockTest, TheDisplayFollowsTheTimeSinceTheFirstMove) {
-    StartGame(testing_support::kMixed, testing_support::BlankInto(5));
+    StartGame(test_support::kMixed, test_support::BlankInto(5));
     Wait(7000);  // before the first move the clock stands still
     ASSERT_EQ(form->DisplayTime->Caption, "00:00");
     PressCell(4);
@@ -62,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 1000, "00:06"}}}),
     [](const ::testing::TestParamInfo<ClockCase>& p) { return std::string(p.param.name); });
 
-using ClockStartTest = testing_support::GameTest;
+using ClockStartTest = test_support::GameTest;
 
 TEST_F(ClockStartTest, TheFirstMoveTakesTheWallClockAndLaterMovesDoNot) {
-    StartGame(testing_support::kMixed, testing_support::BlankInto(5));
+    StartGame(test_support::kMixed, test_support::BlankInto(5));
     platform.SetDateTime(46100.25);
     PressCell(4);
     EXPECT_DOUBLE_EQ(form->StartTime, 46100.25);

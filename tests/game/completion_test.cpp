@@ -7,8 +7,8 @@
 
 namespace {
 
-using testing_support::GameTest;
-using testing_support::kPairsInOrder;
+using test_support::GameTest;
+using test_support::kPairsInOrder;
 
 constexpr double kMinute = 1.0 / 1440;
 
@@ -25,7 +25,7 @@ class FinishTest : public GameTest, public ::testing::WithParamInterface<FinishC
 
 TEST_P(FinishTest, TheMessageShowsTheLastTickAndTheMoves) {
     const FinishCase& c = GetParam();
-    StartGame(testing_support::kOneMoveFromDone, kPairsInOrder);
+    StartGame(test_support::kOneMoveFromDone, kPairsInOrder);
     ASSERT_EQ(BlankCell(), 14);
     for (int trip = 0; trip < c.roundTrips; ++trip) {
         PressCell(10);
@@ -71,7 +71,7 @@ class MatchingStartTest : public GameTest, public ::testing::WithParamInterface<
 // cell 10 one of colour 5.
 TEST_P(MatchingStartTest, AnAlreadyMatchingBoardIsTestedAfterThePressMovesOrNot) {
     const MatchingCase& c = GetParam();
-    StartGame(testing_support::kMatchingFromStart, kPairsInOrder);
+    StartGame(test_support::kMatchingFromStart, kPairsInOrder);
     ASSERT_TRUE(form->IsSolved());
     ASSERT_TRUE(form->GameActive);
     Press(c.x, c.y);
@@ -91,7 +91,8 @@ const std::vector<std::string> kKnock{"MOVE"}, kEnding{"MOVE", "DONE"};
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, MatchingStartTest,
-    ::testing::Values(MatchingCase{"PatternTile", 664, 142, 0, kEnding, true},
+    ::testing::Values(MatchingCase{"PatternTile", kPattern.Left(10) + 20, kPattern.Top(10) + 20, 0,
+                                   kEnding, true},
                       MatchingCase{"TileFarFromTheBlank", 72, 72, 0, kEnding, true},
                       MatchingCase{
                           "BlanksCell", kBoard.Left(14) + 70, kBoard.Top(14) + 70, 0, {}, false},
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MatchingCase>& p) { return std::string(p.param.name); });
 
 TEST_F(GameTest, DrawsOfOneColourMatchEveryArrangementSoTheFirstPressCompletes) {
-    StartGame(testing_support::Colours{}, testing_support::BlankInto(5));
+    StartGame(test_support::Colours{}, test_support::BlankInto(5));
     ASSERT_TRUE(form->IsSolved());
     PressCell(4);
     EXPECT_EQ(BlankCell(), 4) << "the press moved its tile first";
@@ -113,7 +114,7 @@ TEST_F(GameTest, DrawsOfOneColourMatchEveryArrangementSoTheFirstPressCompletes) 
 }
 
 TEST_F(GameTest, AfterMoreThanAnHourTheMessageShowsMinutesAndSecondsWithinTheHour) {
-    StartGame(testing_support::kOneMoveFromDone, kPairsInOrder);
+    StartGame(test_support::kOneMoveFromDone, kPairsInOrder);
     PressCell(10);
     platform.SetDateTime(platform.LocalDateTime() + 62 * kMinute);
     Wait(1000);
@@ -127,7 +128,7 @@ TEST_F(GameTest, AfterMoreThanAnHourTheMessageShowsMinutesAndSecondsWithinTheHou
 // The chime starts and the clock stops before the box opens: inside the box's own loop the
 // chime is already playing and time passing there no longer shows.
 TEST_F(GameTest, TheChimeStartsAndTheClockStopsBeforeTheMessageOpens) {
-    StartGame(testing_support::kOneMoveFromDone, kPairsInOrder);
+    StartGame(test_support::kOneMoveFromDone, kPairsInOrder);
     PressCell(10);
     Wait(2000);
     PressCell(14);
@@ -163,14 +164,15 @@ protected:
     // Exact cream pixels (the enabled caption's colour) inside the New Game button.
     int CreamInNewGame() const {
         int cream = 0;
-        for (int y = 244; y < 285; ++y)
-            for (int x = 582; x < 747; ++x) cream += Pixel(x, y) == ui::RGB(255, 251, 240);
+        const ui::TRect r = form->NewGameBtn->FormBounds();
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) cream += Pixel(x, y) == ui::RGB(255, 251, 240);
         return cream;
     }
 };
 
 TEST_F(AfterCompletionTest, TheBoardShowsEveryTileAndTakesNoMorePresses) {
-    StartGame(testing_support::kOneMoveFromDone, kPairsInOrder);
+    StartGame(test_support::kOneMoveFromDone, kPairsInOrder);
     EXPECT_EQ(CreamInNewGame(), 0) << "New Game is greyed during a game";
     PressCell(10);
     Wait(1000);

@@ -9,28 +9,25 @@
 
 namespace {
 
-using testing_support::GameTest;
+using namespace designed;
+using test_support::GameTest;
+using test_support::MiddleOf;
 
 constexpr const char* kHelp =
     "Rearrange the larger tiles to match the pattern of the smaller tiles on the right. All "
     "patterns can be completed, it just might take a little time.\r\n\r\nEnjoy!";
 
-// Form coordinates of the help button, the panel's parts, and the sound check box.
-constexpr int kHelpX = 606, kHelpY = 528;
-constexpr int kLinkX = 266, kLinkY = 398;
-constexpr int kSfxX = 661, kSfxY = 389;
-
 class HelpTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        StartGame(testing_support::kMixed, testing_support::BlankInto(5));
+        StartGame(test_support::kMixed, test_support::BlankInto(5));
     }
 };
 
 TEST_F(HelpTest, TheHelpButtonShowsThePanelWithTheHelpText) {
     EXPECT_EQ(form->Label6->Caption, "");
-    Click(kHelpX, kHelpY);
+    ClickOn(form->SpeedButton2);  // "?"
     EXPECT_TRUE(form->Panel1->Visible);
     EXPECT_EQ(form->Label6->Caption, kHelp);
     EXPECT_TRUE(platform.sounds.empty());
@@ -38,7 +35,7 @@ TEST_F(HelpTest, TheHelpButtonShowsThePanelWithTheHelpText) {
 
 struct PanelPress {
     const char* name;
-    int x, y;
+    int x, y;  // in the form's client area
     bool staysOpen;
 };
 
@@ -46,7 +43,7 @@ class HelpPanelTest : public HelpTest, public ::testing::WithParamInterface<Pane
 
 TEST_P(HelpPanelTest, OnlyOkAndTheFreeAreaCloseThePanel) {
     const PanelPress& p = GetParam();
-    Click(kHelpX, kHelpY);
+    ClickOn(form->SpeedButton2);  // "?"
     ASSERT_TRUE(form->Panel1->Visible);
     Click(p.x, p.y);
     EXPECT_EQ(form->Panel1->Visible, p.staysOpen);
@@ -58,15 +55,20 @@ TEST_P(HelpPanelTest, OnlyOkAndTheFreeAreaCloseThePanel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, HelpPanelTest,
-    ::testing::Values(PanelPress{"OnTheHelpText", 300, 250, true},
-                      PanelPress{"OnTheFreeArea", 150, 300, false},
-                      PanelPress{"OnOk", 386, 436, false},
-                      PanelPress{"OnTheHelpButtonAgain", kHelpX, kHelpY, true}),
+    ::testing::Values(PanelPress{"OnTheHelpText", kHelpText.On(kHelpPanel).CentreX(),
+                                 kHelpText.On(kHelpPanel).CentreY(), true},
+                      // Left of the text, halfway down the panel.
+                      PanelPress{"OnTheFreeArea", kHelpPanel.left + kHelpText.left / 3,
+                                 kHelpPanel.CentreY(), false},
+                      PanelPress{"OnOk", kHelpOk.On(kHelpPanel).CentreX(),
+                                 kHelpOk.On(kHelpPanel).CentreY(), false},
+                      PanelPress{"OnTheHelpButtonAgain", kHelpButton.CentreX(),
+                                 kHelpButton.CentreY(), true}),
     [](const ::testing::TestParamInfo<PanelPress>& p) { return std::string(p.param.name); });
 
 TEST_F(HelpTest, TheLinkOpensTheSiteAddress) {
-    Click(kHelpX, kHelpY);
-    Click(kLinkX, kLinkY);
+    ClickOn(form->SpeedButton2);  // "?"
+    ClickOn(form->Label7);
     EXPECT_EQ(platform.addresses, std::vector<std::string>{"https://tavra.example.org/"});
     EXPECT_TRUE(platform.dialogs.empty());
     EXPECT_TRUE(form->Panel1->Visible);
@@ -80,12 +82,13 @@ struct LinkFailure {
 class LinkFailureTest : public HelpTest, public ::testing::WithParamInterface<LinkFailure> {};
 
 TEST_P(LinkFailureTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
-    PressCell(4);  // the clock starts
-    Click(kHelpX, kHelpY);
+    PressCell(4);                 // the clock starts
+    ClickOn(form->SpeedButton2);  // "?"
     platform.openAddressResult = !GetParam().refusedAtOnce;
     std::string shownMeanwhile;
     platform::WindowId boxMeanwhile = 0;
-    platform.PushMouseDown(Main(), kLinkX, kLinkY);
+    const auto [linkX, linkY] = MiddleOf(form->Label7);
+    platform.PushMouseDown(Main(), linkX, linkY);
     if (!GetParam().refusedAtOnce) {
         platform.PushAdvance(1000);
         platform.PushCall(
@@ -100,7 +103,7 @@ TEST_P(LinkFailureTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
         shownMeanwhile = form->DisplayTime->Caption;
     });
     platform.PushPressDialogOk();
-    platform.PushMouseUp(Main(), kLinkX, kLinkY);
+    platform.PushMouseUp(Main(), linkX, linkY);
     app->Run();  // until the script runs dry
 
     EXPECT_EQ(platform.addresses, std::vector<std::string>{"https://tavra.example.org/"});
@@ -145,8 +148,8 @@ protected:
 
 TEST_P(SoundTest, EffectsPlayTheirWaveOnlyWithSoundOn) {
     const auto& [c, soundOn] = GetParam();
-    StartGame(testing_support::kOneMoveFromDone, testing_support::kPairsInOrder);
-    if (!soundOn) Click(kSfxX, kSfxY);
+    StartGame(test_support::kOneMoveFromDone, test_support::kPairsInOrder);
+    if (!soundOn) ClickOn(form->SFX);
     ASSERT_EQ(form->SFX->Checked, soundOn);
     Do(c.action);
     if (!soundOn) {
@@ -177,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
 using SfxTest = HelpTest;
 
 TEST_F(SfxTest, TheCheckBoxSwitchesTheLabelAndLeavesTheArrowsToTheBoard) {
-    Click(kSfxX, kSfxY);
+    ClickOn(form->SFX);
     EXPECT_FALSE(form->SFX->Checked);
     EXPECT_EQ(form->Label9->Caption, "SFX     Off");
-    Click(kSfxX, kSfxY);
+    ClickOn(form->SFX);
     EXPECT_TRUE(form->SFX->Checked);
     EXPECT_EQ(form->Label9->Caption, "SFX     On");
     // The box now holds the focus; an arrow still moves a tile.
@@ -194,9 +197,9 @@ TEST_F(SfxTest, TheCheckBoxSwitchesTheLabelAndLeavesTheArrowsToTheBoard) {
 TEST_F(SfxTest, SwitchingOffDuringASoundLeavesItPlaying) {
     Key(ui::VK_RIGHT);
     ASSERT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", "MOVE"}));
-    Click(kSfxX, kSfxY);
+    ClickOn(form->SFX);
     Wait(50);
-    Click(kSfxX, kSfxY);
+    ClickOn(form->SFX);
     EXPECT_EQ(SoundNames(), (std::vector<std::string>{"MOVE", "MOVE"})) << "nothing played over it";
     EXPECT_TRUE(form->SFX->Checked);
 }
@@ -208,7 +211,7 @@ TEST_F(SfxTest, AnUnknownEffectPlaysTheDefaultSound) {
     const auto tone = ui::DefaultSound();
     EXPECT_TRUE(std::equal(platform.sounds[0].wave.begin(), platform.sounds[0].wave.end(),
                            tone.begin(), tone.end()));
-    Click(kSfxX, kSfxY);
+    ClickOn(form->SFX);
     form->PlaySfx("NOPE");
     EXPECT_EQ(platform.sounds.size(), 1u);
 }

@@ -7,15 +7,16 @@
 
 namespace {
 
-using testing_support::CellLeft;
-using testing_support::CellTop;
-using testing_support::GameTest;
-using testing_support::kMixed;
+using namespace designed;
+using test_support::CellLeft;
+using test_support::CellTop;
+using test_support::GameTest;
+using test_support::kMixed;
 
 using LayoutTest = GameTest;
 
 TEST_F(LayoutTest, TilesAreCreatedInRowsOfFourOnTheBoardAndInThePatternFrame) {
-    const testing_support::Draws shuffle = testing_support::BlankInto(5);
+    const test_support::Draws shuffle = test_support::BlankInto(5);
     StartGame(kMixed, shuffle);
     // The shuffle swapped each tile once with a partner: a tile now sits where its partner was
     // made.
@@ -41,54 +42,63 @@ TEST_F(LayoutTest, TilesAreCreatedInRowsOfFourOnTheBoardAndInThePatternFrame) {
     }
 }
 
-struct Place {
+struct DesignedPlace {
     const char* name;
     const ui::TControl* (*control)(const TForm1&);
-    int left, top, width, height;  // width and height -1: sized to the text
-    bool visible;
+    Place place;      // in the form's client area
+    bool sizedToFit;  // a self-sizing label: only its middle is sure to be its own
 };
 
 #define CONTROL(member) #member, [](const TForm1& f) -> const ui::TControl* { return f.member; }
 
-TEST_F(LayoutTest, DesignedControlsSitWhereTheyWereDesigned) {
-    Start();
-    const Place places[] = {
-        {CONTROL(redBlk), 100, 308, 37, 37, false},
-        {CONTROL(yellblk), 60, 368, 29, 25, false},
-        {CONTROL(grnBlk), 100, 356, 37, 33, false},
-        {CONTROL(blublk), 152, 312, 29, 29, false},
-        {CONTROL(purpBlk), 56, 316, 33, 21, false},
-        {CONTROL(cyanBlk), 104, 424, 33, 29, false},
-        {CONTROL(Image1), 156, 216, 105, 105, false},
-        {CONTROL(NewGameBtn), 582, 244, 165, 41, true},
-        {CONTROL(Label2), 616, 4, -1, -1, true},
-        {CONTROL(Label8), 592, 40, -1, -1, true},
-        {CONTROL(Bevel1), 582, 60, 165, 165, true},
-        {CONTROL(SpeedButton1), 632, 508, 117, 41, true},
-        {CONTROL(Bevel2), 562, 0, 9, 573, true},
-        {CONTROL(Label3), 584, 416, 65, 23, true},
-        {CONTROL(Label4), 680, 416, 65, 23, true},
-        {CONTROL(SpeedButton2), 582, 508, 49, 41, true},
-        {CONTROL(Label9), 612, 380, -1, -1, true},
-        {CONTROL(DisplayTime), 680, 444, 65, 29, true},
-        {CONTROL(Panel2), 582, 444, 65, 29, true},
-        {CONTROL(Panel1), 136, 140, 505, 321, false},
-        {CONTROL(SFX), 656, 384, 12, 12, true},
-    };
-    for (const Place& p : places) {
-        SCOPED_TRACE(p.name);
-        const ui::TControl* c = p.control(*form);
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->Left, p.left);
-        EXPECT_EQ(c->Top, p.top);
-        if (p.width >= 0) {
-            EXPECT_EQ(c->Width, p.width);
-            EXPECT_EQ(c->Height, p.height);
-        }
-        EXPECT_EQ(c->Visible, p.visible);
-        EXPECT_EQ(c->Parent(), form);
+// The topmost control a press at (x, y) of the form's client area reaches, through panels.
+const ui::TControl* ReachedAt(const ui::TWinControl& form, int x, int y) {
+    const ui::TControl* hit = form.ControlAt(x, y);
+    while (hit && hit->IsWindowed()) {
+        const auto* parent = static_cast<const ui::TWinControl*>(hit);
+        const ui::TControl* inner = parent->ControlAt(x - hit->Left, y - hit->Top);
+        if (!inner) break;
+        x -= hit->Left;
+        y -= hit->Top;
+        hit = inner;
     }
+    return hit;
 }
+
+// What the player's presses land on at the places the layout names, which the end-to-end tests
+// press by name: the middle and both far corners of each control, the help panel's with it open.
+class DesignedPlacesTest : public GameTest, public ::testing::WithParamInterface<DesignedPlace> {};
+
+TEST_P(DesignedPlacesTest, APressAtTheDesignedPlaceReachesTheControl) {
+    const DesignedPlace& d = GetParam();
+    Start();
+    form->NewGameBtn->Enabled = true;  // disabled during a game, and so passed over by presses
+    const ui::TControl* control = d.control(*form);
+    if (control->Parent() == form->Panel1) {
+        ClickOn(form->SpeedButton2);
+        ASSERT_TRUE(form->Panel1->Visible);
+    }
+    const Place& p = d.place;
+    EXPECT_EQ(ReachedAt(*form, p.CentreX(), p.CentreY()), control) << "the middle";
+    if (d.sizedToFit) return;
+    EXPECT_EQ(ReachedAt(*form, p.left, p.top), control) << "the top left corner";
+    EXPECT_EQ(ReachedAt(*form, p.left + p.width - 1, p.top + p.height - 1), control)
+        << "the bottom right corner";
+    EXPECT_NE(ReachedAt(*form, p.left + p.width, p.top + p.height), control) << "beyond it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, DesignedPlacesTest,
+    ::testing::Values(DesignedPlace{CONTROL(NewGameBtn), kNewGameButton, false},
+                      DesignedPlace{CONTROL(SpeedButton2), kHelpButton, false},
+                      DesignedPlace{CONTROL(SpeedButton1), kCloseButton, false},
+                      DesignedPlace{CONTROL(SFX), kSfxBox, false},
+                      DesignedPlace{CONTROL(Panel2), kMovesCounter, false},
+                      DesignedPlace{CONTROL(DisplayTime), kTimeCounter, false},
+                      DesignedPlace{CONTROL(SpeedButton3), kHelpOk.On(kHelpPanel), false},
+                      DesignedPlace{CONTROL(Label7), kHelpLink.On(kHelpPanel), true},
+                      DesignedPlace{CONTROL(Label6), kHelpText.On(kHelpPanel), false}),
+    [](const ::testing::TestParamInfo<DesignedPlace>& p) { return std::string(p.param.name); });
 
 // The window as the platform was asked for it, and the designed texts. Colours, bevels and the
 // timer show in what the player sees and when the clock ticks (paint and clock tests).
@@ -97,8 +107,8 @@ TEST_F(LayoutTest, TheWindowAndItsCaptionsAreAsDesigned) {
     const auto* window = platform.FindWindow(Main());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->request.title, "Tavra");
-    EXPECT_EQ(window->request.width, 761);
-    EXPECT_EQ(window->request.height, 562);
+    EXPECT_EQ(window->request.width, kClientWidth);
+    EXPECT_EQ(window->request.height, kClientHeight);
     EXPECT_EQ(window->request.role, platform::WindowRole::Main);
 
     EXPECT_EQ(form->NewGameBtn->Caption, "New Game");
@@ -113,7 +123,7 @@ TEST_F(LayoutTest, TheWindowAndItsCaptionsAreAsDesigned) {
 }
 
 TEST_F(LayoutTest, CellFormulasNumberEveryTilePlaceFromTopLeftByRows) {
-    StartGame(kMixed, testing_support::BlankInto(5));
+    StartGame(kMixed, test_support::BlankInto(5));
     ui::TImage* tile = form->BoardTiles[0];
     ui::TImage* mark = form->PatternTiles[0];
     for (int row = 0; row < 4; ++row)
@@ -133,7 +143,7 @@ class SolvedTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        StartGame(kMixed, testing_support::BlankInto(5));
+        StartGame(kMixed, test_support::BlankInto(5));
         for (int i = 0; i < 16; ++i) {
             ui::TImage* tile = form->BoardTiles[static_cast<std::size_t>(i)];
             tile->Left = CellLeft(i);

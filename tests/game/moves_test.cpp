@@ -8,16 +8,16 @@
 
 namespace {
 
-using testing_support::CellLeft;
-using testing_support::CellTop;
-using testing_support::GameTest;
-using testing_support::kMixed;
+using test_support::CellLeft;
+using test_support::CellTop;
+using test_support::GameTest;
+using test_support::kMixed;
 
 using Cells = std::array<int, 16>;
 
 class MoveTestBase : public GameTest {
 protected:
-    void StartWithBlankIn(int cell) { StartGame(kMixed, testing_support::BlankInto(cell)); }
+    void StartWithBlankIn(int cell) { StartGame(kMixed, test_support::BlankInto(cell)); }
     Cells TileCells() const {
         Cells cells{};
         for (std::size_t i = 0; i < 16; ++i) cells[i] = TForm1::BoardCell(form->BoardTiles[i]);

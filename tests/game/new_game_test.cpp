@@ -6,11 +6,11 @@
 
 namespace {
 
-using testing_support::CellLeft;
-using testing_support::CellTop;
-using testing_support::Colours;
-using testing_support::Draws;
-using testing_support::GameTest;
+using test_support::CellLeft;
+using test_support::CellTop;
+using test_support::Colours;
+using test_support::Draws;
+using test_support::GameTest;
 
 using NewGameTest = GameTest;
 
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ShuffleCase>& p) { return std::string(p.param.name); });
 
 TEST_F(NewGameTest, EachDrawColoursOneBoardTileAndItsPatternTileAlike) {
-    StartGame(kSomeColours, testing_support::BlankInto(6));
+    StartGame(kSomeColours, test_support::BlankInto(6));
     const std::array<ui::TImage*, 6> swatches{form->redBlk,  form->blublk,  form->grnBlk,
                                               form->yellblk, form->purpBlk, form->cyanBlk};
     EXPECT_EQ(form->Swatches, swatches);
@@ -85,7 +85,7 @@ TEST_F(NewGameTest, EachDrawColoursOneBoardTileAndItsPatternTileAlike) {
 }
 
 TEST_F(NewGameTest, StartUpLeavesAScrambledBoardWaitingForTheFirstMove) {
-    StartGame(kSomeColours, testing_support::BlankInto(6));
+    StartGame(kSomeColours, test_support::BlankInto(6));
     EXPECT_TRUE(form->GameActive);
     EXPECT_TRUE(form->AwaitFirstMove);
     EXPECT_EQ(form->MoveCount, 0);
@@ -107,7 +107,7 @@ TEST_F(NewGameTest, StartUpLeavesAScrambledBoardWaitingForTheFirstMove) {
     for (int i = 0; i < 16; ++i)
         cells[static_cast<std::size_t>(i)] =
             TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]);
-    Click(664, 264);
+    ClickOn(form->NewGameBtn);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]),
                   cells[static_cast<std::size_t>(i)]);
@@ -115,7 +115,7 @@ TEST_F(NewGameTest, StartUpLeavesAScrambledBoardWaitingForTheFirstMove) {
 }
 
 TEST_F(NewGameTest, NewGameShufflesTheFinishedBoardAndResetsTheDisplays) {
-    StartGame(testing_support::kOneMoveFromDone, testing_support::kPairsInOrder);
+    StartGame(test_support::kOneMoveFromDone, test_support::kPairsInOrder);
     PressCell(10);
     Wait(1000);
     Wait(1000);
@@ -130,11 +130,11 @@ TEST_F(NewGameTest, NewGameShufflesTheFinishedBoardAndResetsTheDisplays) {
         finished[static_cast<std::size_t>(i)] =
             TForm1::BoardCell(form->BoardTiles[static_cast<std::size_t>(i)]);
 
-    const Draws swaps = testing_support::BlankInto(9);
-    const std::deque<int> next = testing_support::GameDraws(kSomeColours, swaps);
+    const Draws swaps = test_support::BlankInto(9);
+    const std::deque<int> next = test_support::GameDraws(kSomeColours, swaps);
     draws.insert(draws.end(), next.begin(), next.end());
     const int seedsBefore = seeds;
-    Click(664, 264);  // New Game
+    ClickOn(form->NewGameBtn);
 
     EXPECT_TRUE(draws.empty());
     EXPECT_EQ(seeds, seedsBefore + 1) << "only the shuffle seeds again";

@@ -8,20 +8,20 @@
 
 namespace {
 
-using testing_support::CellLeft;
-using testing_support::CellTop;
-using testing_support::kMixed;
+using test_support::CellLeft;
+using test_support::CellTop;
+using test_support::kMixed;
 
 constexpr std::uint32_t kWhite = ui::RGB(255, 255, 255);
 constexpr std::uint32_t kShadow = ui::RGB(160, 160, 160);
 constexpr std::uint32_t kWindow = ui::RGB(64, 0, 64);
 constexpr std::uint32_t kLime = ui::RGB(0, 255, 0);
 
-class PaintTest : public testing_support::GameTest {
+class PaintTest : public test_support::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        StartGame(kMixed, testing_support::BlankInto(5));
+        StartGame(kMixed, test_support::BlankInto(5));
     }
     // A picture's pixel at (dx, dy) of a square `size` px wide that shows it scaled to fit.
     static std::uint32_t Scaled(const ui::TImage* source, int dx, int dy, int w, int h) {
@@ -32,7 +32,9 @@ protected:
         return Scaled(form->Swatches[static_cast<std::size_t>(tag)], dx, dy, size, size);
     }
     // The background picture stretched over the whole client area.
-    std::uint32_t BackgroundAt(int x, int y) const { return Scaled(form->Image1, x, y, 761, 562); }
+    std::uint32_t BackgroundAt(int x, int y) const {
+        return Scaled(form->Image1, x, y, kClientWidth, kClientHeight);
+    }
     std::uint32_t TileColourAt(int x, int y) const {
         const ui::TImage* tile = TileAt(x / 140 + 4 * (y / 140));
         return SwatchAt(tile->Tag, x - tile->Left, y - tile->Top, 140);
@@ -66,14 +68,19 @@ TEST_F(PaintTest, TilesShowTheirSwatchAndTheBlanksCellShowsTheBackground) {
 }
 
 TEST_F(PaintTest, AMovedTileIsPaintedInItsNewCellAboveTheDesignedPictures) {
-    // The blank's cell 5 overlaps the hidden designed picture Image1 (156, 216, 105 x 105),
-    // which shown would draw its picture unscaled there.
+    // The blank's cell 5 overlaps the hidden designed picture Image1, which shown would draw
+    // its picture unscaled there.
     const ui::TImage* mover = TileAt(4);
+    const ui::TRect image1 = form->Image1->FormBounds();
+    const ui::TRect cell5 = ui::Bounds(CellLeft(5), CellTop(5), kBoard.tile, kBoard.tile);
+    const ui::TRect shared = image1.Intersect(cell5);
+    ASSERT_FALSE(shared.Empty());
     int telling = 0;
-    for (int y = 216; y < 282; ++y)
-        for (int x = 156; x < 261; ++x) {
+    for (int y = shared.Top; y < shared.Bottom; ++y)
+        for (int x = shared.Left; x < shared.Right; ++x) {
             ASSERT_EQ(Pixel(x, y), BackgroundAt(x, y)) << x << "," << y;
-            telling += BackgroundAt(x, y) != Scaled(form->Image1, x - 156, y - 216, 150, 150);
+            telling += BackgroundAt(x, y) !=
+                       Scaled(form->Image1, x - image1.Left, y - image1.Top, 150, 150);
         }
     ASSERT_GT(telling, 100) << "the background and the hidden picture look alike here";
 
@@ -93,7 +100,7 @@ TEST_F(PaintTest, AMovedTileIsPaintedInItsNewCellAboveTheDesignedPictures) {
 TEST_F(PaintTest, TheHelpPanelCoversTheTilesBeneathIt) {
     // (150, 300) is in cell 9 and in a free part of the help panel.
     EXPECT_EQ(Pixel(150, 300), TileColourAt(150, 300));
-    Click(606, 528);  // "?"
+    ClickOn(form->SpeedButton2);  // "?"
     ASSERT_TRUE(form->Panel1->Visible);
     EXPECT_EQ(Pixel(150, 300), ui::RGB(0, 64, 128));
     EXPECT_EQ(Pixel(400, 200), ui::RGB(0, 64, 128)) << "in cell 6, beside the title";
@@ -102,18 +109,20 @@ TEST_F(PaintTest, TheHelpPanelCoversTheTilesBeneathIt) {
 // The panel reaches over the separator up to x = 641, over the left parts of the lower
 // pattern frame, New Game, the sound caption, Moves and the move counter; it takes their presses.
 TEST_F(PaintTest, TheHelpPanelReachesIntoTheSidePanelUpToX641) {
-    const auto column = [this](int x) {
+    const ui::TRect panel = form->Panel1->FormBounds();
+    const int right = panel.Right;
+    const auto column = [&](int x) {
         std::vector<std::uint32_t> pixels;
-        for (int y = 140; y < 461; ++y) pixels.push_back(Pixel(x, y));
+        for (int y = panel.Top; y < panel.Bottom; ++y) pixels.push_back(Pixel(x, y));
         return pixels;
     };
-    const std::vector<std::uint32_t> edgeBefore = column(640), besideBefore = column(641);
+    const std::vector<std::uint32_t> edgeBefore = column(right - 1), besideBefore = column(right);
     const std::uint32_t counterBefore = Pixel(620, 455), clockBefore = Pixel(700, 455);
-    Click(606, 528);  // "?"
+    ClickOn(form->SpeedButton2);  // "?"
     ASSERT_TRUE(form->Panel1->Visible);
     for (int y : {200, 264, 300, 390, 430, 455}) EXPECT_EQ(Pixel(620, y), ui::RGB(0, 64, 128)) << y;
-    EXPECT_NE(column(640), edgeBefore) << "the panel's last column";
-    EXPECT_EQ(column(641), besideBefore) << "nothing right of the panel changes";
+    EXPECT_NE(column(right - 1), edgeBefore) << "the panel's last column";
+    EXPECT_EQ(column(right), besideBefore) << "nothing right of the panel changes";
     EXPECT_EQ(Pixel(700, 455), clockBefore) << "the clock is not covered";
 
     Click(620, 455);  // on the move counter's left part, under the panel
@@ -122,28 +131,31 @@ TEST_F(PaintTest, TheHelpPanelReachesIntoTheSidePanelUpToX641) {
 }
 
 TEST_F(PaintTest, TheSeparatorAndThePatternFrameAreEtchedLines) {
-    for (int y : {0, 1, 250, 561}) {
-        EXPECT_EQ(Pixel(562, y), kWhite) << "y " << y;
-        EXPECT_EQ(Pixel(563, y), kShadow) << "y " << y;
-        EXPECT_EQ(Pixel(564, y), BackgroundAt(564, y)) << "y " << y;
+    const int line = form->Bevel2->Left;
+    for (int y : {0, 1, 250, kClientHeight - 1}) {
+        EXPECT_EQ(Pixel(line, y), kWhite) << "y " << y;
+        EXPECT_EQ(Pixel(line + 1, y), kShadow) << "y " << y;
+        EXPECT_EQ(Pixel(line + 2, y), BackgroundAt(line + 2, y)) << "y " << y;
     }
-    // Bevel1 (582, 60, 165 x 165): a white frame over a shadow frame one pixel lower right.
+    // Bevel1: a white frame over a shadow frame one pixel lower right.
+    const ui::TRect f = form->Bevel1->FormBounds();
+    const int midX = (f.Left + f.Right) / 2, midY = (f.Top + f.Bottom) / 2;
     struct Line {
         int x, y;
         std::uint32_t colour;
     };
     const Line frame[] = {
-        {582, 140, kWhite},
-        {583, 140, kShadow},
-        {745, 140, kWhite},
-        {746, 140, kShadow},
-        {660, 60, kWhite},
-        {660, 61, kShadow},
-        {660, 223, kWhite},
-        {660, 224, kShadow},
-        {582, 60, kWhite},
-        {746, 224, kShadow},
-        {747, 140, BackgroundAt(747, 140)},
+        {f.Left, midY, kWhite},
+        {f.Left + 1, midY, kShadow},
+        {f.Right - 2, midY, kWhite},
+        {f.Right - 1, midY, kShadow},
+        {midX, f.Top, kWhite},
+        {midX, f.Top + 1, kShadow},
+        {midX, f.Bottom - 2, kWhite},
+        {midX, f.Bottom - 1, kShadow},
+        {f.Left, f.Top, kWhite},
+        {f.Right - 1, f.Bottom - 1, kShadow},
+        {f.Right, midY, BackgroundAt(f.Right, midY)},
     };
     for (const Line& l : frame) EXPECT_EQ(Pixel(l.x, l.y), l.colour) << l.x << "," << l.y;
 }
@@ -159,7 +171,9 @@ TEST_F(PaintTest, CountersShowLimeFiguresInSunkenBoxesOfTheWindowColour) {
             for (int x = b.left + 2; x < b.left + 63; ++x) lime += Pixel(x, y) == kLime;
         return lime;
     };
-    for (const Box& b : {Box{"DisplayTime", 680, 444}, Box{"Panel2", 582, 444}}) {
+    const Box clock{"DisplayTime", form->DisplayTime->Left, form->DisplayTime->Top};
+    const Box moves{"Panel2", form->Panel2->Left, form->Panel2->Top};
+    for (const Box& b : {clock, moves}) {
         SCOPED_TRACE(b.name);
         EXPECT_GT(limeIn(b), 5);
         EXPECT_EQ(Pixel(b.left + 1, b.top + 1), kWindow);
@@ -171,14 +185,15 @@ TEST_F(PaintTest, CountersShowLimeFiguresInSunkenBoxesOfTheWindowColour) {
         EXPECT_EQ(Pixel(b.left + 30, b.top + 28), kWhite);
     }
     // "0" becomes "1" after a move: the figures' pixels change.
-    std::vector<std::uint32_t> before;
-    for (int y = 446; y < 471; ++y)
-        for (int x = 584; x < 645; ++x) before.push_back(Pixel(x, y));
+    const auto figures = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = moves.top + 2; y < moves.top + 27; ++y)
+            for (int x = moves.left + 2; x < moves.left + 63; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<std::uint32_t> before = figures();
     PressCell(4);
-    std::vector<std::uint32_t> after;
-    for (int y = 446; y < 471; ++y)
-        for (int x = 584; x < 645; ++x) after.push_back(Pixel(x, y));
-    EXPECT_NE(before, after);
+    EXPECT_NE(figures(), before);
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 
 namespace {
 
-using testing_support::kMixed;
+using test_support::kMixed;
 
-class RepaintTest : public testing_support::GameTest {
+class RepaintTest : public test_support::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        StartGame(kMixed, testing_support::BlankInto(5));
+        StartGame(kMixed, test_support::BlankInto(5));
     }
     // What a whole repaint of the form looks like now.
     std::vector<std::uint32_t> WholeRepaint() const {
@@ -74,15 +74,15 @@ TEST_F(RepaintTest, AMoveRepaintsItsTwoTilesAndTheCounterOnly) {
     platform::Event press;
     press.type = platform::EventType::MouseDown;
     press.window = Main();
-    press.x = testing_support::CellLeft(5) + 70;
-    press.y = testing_support::CellTop(5) + 70;
+    press.x = test_support::CellLeft(5) + 70;
+    press.y = test_support::CellTop(5) + 70;
     form->HandleEvent(press);
     const std::vector<ui::TRect> presented = form->DirtyRects();
     app->ProcessMessages();
 
     // The tile went from cell 5 back to cell 4: one part for both cells, one for the counter.
     const ui::TRect cells =
-        ui::Bounds(testing_support::CellLeft(4), testing_support::CellTop(4), 280, 140);
+        ui::Bounds(test_support::CellLeft(4), test_support::CellTop(4), 280, 140);
     const ui::TRect counter = form->Panel2->FormBounds();
     ASSERT_EQ(presented.size(), 2u);
     EXPECT_EQ(presented[0], cells);

@@ -7,10 +7,11 @@
 
 #include "solver/solver.h"
 #include "support/game_fixture.h"
+#include "support/solving.h"
 
 namespace {
 
-using SolverGamesTest = testing_support::GameTest;
+using SolverGamesTest = test_support::GameTest;
 
 // The arrow that moves the tile in `cell` into the blank's cell: the tile on the far side.
 int ArrowFor(int cell, int blank) {
@@ -21,7 +22,7 @@ int ArrowFor(int cell, int blank) {
 }
 
 TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
-    UseRandom(std::make_unique<testing_support::SeriesRandom>(20240601));
+    UseRandom(std::make_unique<test_support::SeriesRandom>(20240601));
     Start();
     for (int game = 0; game < 1000; ++game) {
         SCOPED_TRACE("game " + std::to_string(game));
@@ -35,14 +36,9 @@ TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
             pattern[static_cast<std::size_t>(TForm1::PatternCell(mark))] = mark->Tag;
         }
         board.blank = BlankCell();
-        const auto presses = solver::SolvePresses(board, pattern);
+        const auto presses = test_support::PressesToFirstMatch(board, pattern);
         ASSERT_TRUE(presses.has_value());
-
-        // The game ends at the first matching board along the way.
-        std::size_t moves = 0;
-        for (solver::Board b = board; moves < presses->size() && !solver::Matches(b, pattern);
-             ++moves)
-            solver::ApplyPress(b, (*presses)[moves]);
+        const std::size_t moves = presses->size();
 
         const std::size_t dialogsBefore = platform.dialogs.size();
         for (std::size_t k = 0; k < moves; ++k) {

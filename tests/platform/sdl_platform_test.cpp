@@ -1,12 +1,16 @@
 // The SDL backend without a display: start-up, the clock, the missing sound device.
 #include "platform/sdl/sdl_platform.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -45,6 +49,22 @@ protected:
     std::unique_ptr<platform::Platform> platform_;
 };
 
+// The SDL window titled `title`, or null; the platform's window ids are its own.
+SDL_Window* SdlWindowTitled(const std::string& title) {
+    for (Uint32 id = 1; id < 64; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w && title == SDL_GetWindowTitle(w)) return w;
+    return nullptr;
+}
+
+// The colour a window's surface holds at (x, y), as the platform draws it: 0x00RRGGBB.
+std::uint32_t SurfacePixel(SDL_Window* window, int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || x >= surface->w || y >= surface->h) return 0xFF000000u;
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+}
+
 TEST_F(DummyVideoTest, CreatesAndPresentsWindows) {
     const std::vector<std::uint32_t> icon(16 * 16, 0xFF204080u);
     platform::WindowRequest request = test_support::Request("Tavra", 761, 562);
@@ -57,16 +77,27 @@ TEST_F(DummyVideoTest, CreatesAndPresentsWindows) {
     const platform::WindowId dialog = platform_->OpenWindow(dialogRequest);
     ASSERT_NE(dialog, 0);
     EXPECT_NE(dialog, main);
+    SDL_Window* mainWindow = SdlWindowTitled("Tavra");
+    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_NE(SdlWindowTitled("Message"), nullptr);
 
-    const std::vector<std::uint32_t> frame(761 * 562, 0x00336699u);
+    std::vector<std::uint32_t> frame(761 * 562, 0x00336699u);
+    frame[20 * 761 + 10] = 0x00FF8000u;
     platform_->Present(main, {frame.data(), 761, 562}, {0, 0, 761, 562});
-    platform_->Present(dialog, {frame.data(), 761, 562},
-                       {0, 0, 761, 562});  // larger than the window: clipped
-    platform_->SetCursor(main, platform::Cursor::Hand);
-    platform_->SetCursor(main, platform::Cursor::Arrow);
+    EXPECT_EQ(SurfacePixel(mainWindow, 10, 20), 0xFF8000u);
+    EXPECT_EQ(SurfacePixel(mainWindow, 760, 561), 0x336699u);
+    // A frame larger than the window is clipped to it.
+    platform_->Present(dialog, {frame.data(), 761, 562}, {0, 0, 761, 562});
+    EXPECT_EQ(SurfacePixel(SdlWindowTitled("Message"), 10, 20), 0xFF8000u);
+    EXPECT_EQ(SurfacePixel(SdlWindowTitled("Message"), 299, 119), 0x336699u);
+
     platform_->DestroyWindow(dialog);
-    platform_->Present(dialog, {frame.data(), 761, 562},
-                       {0, 0, 761, 562});  // a gone window is ignored
+    EXPECT_EQ(SdlWindowTitled("Message"), nullptr);
+    // A frame for a window that is gone lands nowhere, the main window least of all.
+    const std::vector<std::uint32_t> other(761 * 562, 0x00FFFFFFu);
+    platform_->Present(dialog, {other.data(), 761, 562}, {0, 0, 761, 562});
+    EXPECT_EQ(SurfacePixel(mainWindow, 10, 20), 0xFF8000u);
+    EXPECT_EQ(SurfacePixel(mainWindow, 100, 100), 0x336699u);
 }
 
 TEST_F(DummyVideoTest, WaitsNoLongerThanTheDeadline) {

@@ -1,20 +1,11 @@
-// Reading files, temporary folders and saved environment variables.
+// Temporary folders and saved environment variables.
 #include "support/files.h"
 
 #include <stdlib.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace test_support {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tavra-test-XXXXXX").string();

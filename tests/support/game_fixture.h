@@ -15,11 +15,12 @@
 #include "assets/assets.h"
 #include "blocker/blocker.h"
 #include "platform/headless/headless_platform.h"
+#include "support/controls.h"
 #include "support/property_printer.h"
 #include "ui/resources.h"
 #include "ui/sysutils.h"
 
-namespace testing_support {
+namespace test_support {
 
 // Draws taken from a script; once it runs dry, further draws are recorded as a failure.
 class ScriptedRandom : public ui::RandomSource {
@@ -155,6 +156,10 @@ protected:
         platform.PushClick(Main(), x, y);
         app->ProcessMessages();
     }
+    void ClickOn(const ui::TControl* control) {
+        const auto [x, y] = MiddleOf(control);
+        Click(x, y);
+    }
     void Key(int key) {
         platform.PushKey(Main(), key);
         app->ProcessMessages();
@@ -178,4 +183,4 @@ protected:
     int seeds = 0;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

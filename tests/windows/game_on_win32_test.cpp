@@ -9,6 +9,7 @@
 #include "assets/assets.h"
 #include "blocker/blocker.h"
 #include "platform/win32/win32_platform.h"
+#include "support/controls.h"
 #include "system_calls_recorder.h"
 #include "ui/application.h"
 #include "ui/resources.h"
@@ -43,6 +44,10 @@ protected:
         PostClick(main, x, y);
         app->ProcessMessages();
     }
+    void ClickOn(const ui::TControl* control) {
+        const auto [x, y] = test_support::MiddleOf(control);
+        Click(x, y);
+    }
 
     SystemCallsRecorder recorder;
     std::unique_ptr<platform::Platform> platform;
@@ -54,7 +59,7 @@ protected:
 TEST_F(GameOnWin32Test, ATilePressPlaysMoveFromTheExecutable) {
     const int blank = TForm1::BoardCell(form->BoardTiles[form->LastTile]);
     const int neighbour = blank % 4 == 0 ? blank + 1 : blank - 1;
-    Click(2 + 140 * (neighbour % 4) + 70, 2 + 140 * (neighbour / 4) + 70);
+    Click(kBoard.Left(neighbour) + kBoard.tile / 2, kBoard.Top(neighbour) + kBoard.tile / 2);
     ASSERT_EQ(form->MoveCount, 1);
     ASSERT_EQ(SystemCallsRecorder::sounds().size(), 1u);
     const auto& call = SystemCallsRecorder::sounds().front();
@@ -65,10 +70,10 @@ TEST_F(GameOnWin32Test, ATilePressPlaysMoveFromTheExecutable) {
 
 TEST_F(GameOnWin32Test, ALinkTheShellCannotOpenShowsTheErrorBoxOverTheMainWindow) {
     SystemCallsRecorder::shellResult() = 31;  // no program is associated with the address
-    Click(606, 528);                          // "?"
+    ClickOn(form->SpeedButton2);              // "?"
     ASSERT_TRUE(form->Panel1->Visible.get());
     WatchForBox("Error", main);
-    Click(266, 398);  // the link; returns once the box is closed
+    ClickOn(form->Label7);  // the link; returns once the box is closed
 
     ASSERT_EQ(SystemCallsRecorder::shells().size(), 1u);
     EXPECT_EQ(SystemCallsRecorder::shells().front().owner, main);

@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/win32/win32_platform.h"
+#include "support/files.h"
 #include "system_calls_recorder.h"
 
 namespace {
 
+using test_support::Setting;
 using win32_testing::SystemCallsRecorder;
 
 class Win32ServicesTest : public ::testing::Test {
@@ -78,20 +78,10 @@ TEST_F(Win32ServicesTest, TheShellOpensTheAddressAndOnlyResultsAbove32Succeed) {
     }
 }
 
-std::string Setting(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // A folder of the build machine, as a Windows path through Wine's drive of the root.
 std::string WindowsPath(std::string path) {
     if (!path.empty() && path.front() == '/') path = "Z:" + path;
     return path;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct ModuleFree {
@@ -116,7 +106,8 @@ TEST(GameExecutableTest, HoldsTheGeneratedSoundsAsWaveResourcesAndItsIcon) {
         const auto* bytes =
             static_cast<const char*>(LockResource(LoadResource(module.get(), found)));
         ASSERT_NE(bytes, nullptr);
-        const std::string generated = ReadFile(WindowsPath(assets + "/" + name + ".wav"));
+        const std::string generated =
+            test_support::ReadFile(WindowsPath(assets + "/" + name + ".wav"));
         ASSERT_GT(generated.size(), 44u);
         EXPECT_EQ(std::string(bytes, SizeofResource(module.get(), found)), generated);
     }

@@ -158,18 +158,10 @@ public:
     }
 
     std::array<int, 16> Board(const Image& s) const {
-        std::array<int, 16> out{};
-        for (int c = 0; c < 16; ++c)
-            out[c] = boardSwatches.Classify(s, client.x + BoardCell(c).x, client.y + BoardCell(c).y,
-                                            kBoard.tile);
-        return out;
+        return ReadGrid(s, client.x, client.y, kBoard, boardSwatches);
     }
     std::array<int, 16> Pattern(const Image& s) const {
-        std::array<int, 16> out{};
-        for (int c = 0; c < 16; ++c)
-            out[c] = patternSwatches.Classify(s, client.x + PatternCell(c).x,
-                                              client.y + PatternCell(c).y, kPattern.tile);
-        return out;
+        return ReadGrid(s, client.x, client.y, kPattern, patternSwatches);
     }
 
     // Left-button presses at client points of the main window, in order.

@@ -1,11 +1,11 @@
-// Pixel arithmetic on captures, and telling the six swatches apart on screen.
-#include "screen.h"
+// Pixel arithmetic on captures, telling the six swatches apart, and a grid's cells on screen.
+#include "support/screen.h"
 
 #include <cstdlib>
 
 #include "support/process.h"
 
-namespace e2e {
+namespace test_support {
 
 bool Image::Valid() const {
     return width > 0 && rgb.size() == static_cast<std::size_t>(width) * height * 3;
@@ -61,9 +61,8 @@ bool Swatches::Load(const std::filesystem::path& assets, int size) {
         img.width = img.height = size;
         const std::string geometry = std::to_string(size) + "x" + std::to_string(size) + "!";
         const std::string file = (assets / (std::string(kSwatchNames[i]) + ".jpg")).string();
-        img.rgb = test_support::Run({"convert", file, "-sample", geometry, "-depth", "8", "rgb:-"},
-                                    test_support::CurrentEnv())
-                      .out;
+        img.rgb =
+            Run({"convert", file, "-sample", geometry, "-depth", "8", "rgb:-"}, CurrentEnv()).out;
         if (!img.Valid()) return false;
         const Rect t = UpperTriangle(size);
         refs_[i] = img.Average(t.x, t.y, t.w, t.h);
@@ -89,4 +88,19 @@ int Swatches::Classify(const Image& screen, int x, int y, int size) const {
     return bestDistance <= 40 ? best : kUnknown;
 }
 
-}  // namespace e2e
+std::array<int, 16> ReadGrid(const Image& screen, int left, int top, const TileGrid& grid,
+                             const Swatches& swatches) {
+    std::array<int, 16> out{};
+    for (int c = 0; c < 16; ++c)
+        out[c] = swatches.Classify(screen, left + grid.Left(c), top + grid.Top(c), grid.tile);
+    return out;
+}
+
+int BlankOf(const std::array<int, 16>& board) {
+    const auto found = std::find(board.begin(), board.end(), kBlank);
+    return std::count(board.begin(), board.end(), kBlank) == 1
+               ? static_cast<int>(found - board.begin())
+               : -1;
+}
+
+}  // namespace test_support
