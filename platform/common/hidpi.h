@@ -12,8 +12,9 @@ int ScaleForDpi(double dpi);
 
 // The scale a window of layout size width × height is drawn at, from the scale the desktop asks
 // for: at least 1, at most kMaxScale, and made smaller while the scaled window would not fit in
-// the work area (the screen less its panels). A work area of zero size is taken as unknown,
-// and so is one on systems where the window's own size does not grow with the scale.
+// the work area (the screen less its panels). A zero size is taken as unknown: where the
+// window's size on the screen does not grow with the scale (Wayland, a browser) there is
+// nothing to fit.
 int ChooseScale(int desktopScale, int width, int height, int workWidth, int workHeight);
 
 }  // namespace platform::common
