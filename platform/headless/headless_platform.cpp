@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/common/geometry.h"
+
 namespace platform {
 
 void HeadlessPlatform::Push(const Event& event) {
@@ -90,13 +92,11 @@ void HeadlessPlatform::Present(WindowId window, FrameView frame, Rect changed) {
     // that forgets part of a change shows up as stale pixels here.
     std::vector<std::uint32_t>& shown = it->second.frame;
     shown.resize(static_cast<std::size_t>(frame.width * frame.height));
-    const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
-    const int right = std::min(changed.x + changed.width, frame.width);
-    const int bottom = std::min(changed.y + changed.height, frame.height);
-    for (int y = top; y < bottom; ++y) {
+    const Rect part = common::ClipToFrame(changed, frame.width, frame.height);
+    for (int y = part.y; y < part.y + part.height; ++y) {
         const auto row = static_cast<std::size_t>(y * frame.width);
-        std::copy(frame.pixels + row + left, frame.pixels + row + right,
-                  shown.begin() + static_cast<std::ptrdiff_t>(row + left));
+        std::copy(frame.pixels + row + part.x, frame.pixels + row + part.x + part.width,
+                  shown.begin() + static_cast<std::ptrdiff_t>(row + part.x));
     }
     it->second.lastChanged = changed;
     ++it->second.presents;

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/geometry.h"
+#include "platform/common/hidpi.h"
+
 namespace platform::sdl {
 namespace {
 
@@ -20,7 +23,7 @@ std::string_view Trim(std::string_view text) {
 
 int ChooseScale(const ScaleSettings& settings, int layoutWidth, int layoutHeight, int usableWidth,
                 int usableHeight) {
-    int scale = 1;
+    int desktop = 1;
     int gdk = 0;
     if (settings.gdkScale) {
         const std::string_view text = Trim(*settings.gdkScale);
@@ -28,17 +31,11 @@ int ChooseScale(const ScaleSettings& settings, int layoutWidth, int layoutHeight
         if (error != std::errc{} || end != text.data() + text.size()) gdk = 0;
     }
     if (gdk >= 1) {
-        scale = gdk;
+        desktop = gdk;
     } else if (settings.xftDpi) {
-        scale = *settings.xftDpi >= 288 ? 3 : *settings.xftDpi >= 192 ? 2 : 1;
+        desktop = common::ScaleForDpi(*settings.xftDpi);
     }
-    scale = std::clamp(scale, 1, kMaxScale);
-    if (usableWidth > 0 && usableHeight > 0 && layoutWidth > 0 && layoutHeight > 0) {
-        while (scale > 1 &&
-               (layoutWidth * scale > usableWidth || layoutHeight * scale > usableHeight))
-            --scale;
-    }
-    return scale;
+    return common::ChooseScale(desktop, layoutWidth, layoutHeight, usableWidth, usableHeight);
 }
 
 std::optional<double> XftDpi(std::string_view resources) {
@@ -59,10 +56,10 @@ std::optional<double> XftDpi(std::string_view resources) {
 }
 
 void ScaleFrame(FrameView frame, Rect changed, int scale, std::uint32_t* dest, int destPitch) {
-    const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
-    const int right = std::min(changed.x + changed.width, frame.width);
-    const int bottom = std::min(changed.y + changed.height, frame.height);
-    if (right <= left || bottom <= top || scale < 1) return;
+    const Rect part = common::ClipToFrame(changed, frame.width, frame.height);
+    if (common::IsEmpty(part) || scale < 1) return;
+    const int left = part.x, top = part.y, right = part.x + part.width,
+              bottom = part.y + part.height;
     const std::size_t rowBytes =
         static_cast<std::size_t>(right - left) * scale * sizeof(std::uint32_t);
     auto* base = reinterpret_cast<unsigned char*>(dest);

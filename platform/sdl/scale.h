@@ -9,17 +9,15 @@
 
 namespace platform::sdl {
 
-inline constexpr int kMaxScale = 3;
-
 // What the desktop says about its scale; nullopt where it says nothing.
 struct ScaleSettings {
     std::optional<std::string_view> gdkScale;  // GDK_SCALE, the user's explicit choice
     std::optional<double> xftDpi;              // the X resource Xft.dpi
 };
 
-// 1, 2 or 3: GDK_SCALE when it is a whole number, else 2 from 192 dpi and 3 from 288 dpi; then
-// made smaller while the scaled window would not fit in `usable` (the screen less its panels;
-// a zero size is taken as unknown).
+// The desktop's scale on X11 (GDK_SCALE when it is a whole number, else Xft.dpi's), through the
+// policy of every backend: at most 3, and made smaller while the scaled window would not fit in
+// `usable` (the screen less its panels; a zero size is taken as unknown).
 int ChooseScale(const ScaleSettings& settings, int layoutWidth, int layoutHeight, int usableWidth,
                 int usableHeight);
 

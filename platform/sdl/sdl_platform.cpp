@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/common/geometry.h"
 #include "platform/desktop_opener.h"
 #include "platform/posix_time.h"
 #include "platform/sdl/display_choice.h"
@@ -110,11 +111,11 @@ public:
         SDL_Window* owner = dialog ? Find(request.owner) : nullptr;
         const int scale = scale_.value_or(1);
         if (owner) {
-            int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
-            SDL_GetWindowPosition(owner, &ownerX, &ownerY);
-            SDL_GetWindowSize(owner, &ownerWidth, &ownerHeight);
-            x = ownerX + (ownerWidth - request.width * scale) / 2;
-            y = ownerY + (ownerHeight - request.height * scale) / 2;
+            if (const auto at = Placement(owner, SDL_GetWindowDisplayIndex(owner),
+                                          request.width * scale, request.height * scale)) {
+                x = at->x;
+                y = at->y;
+            }
         }
         WindowHandle window(SDL_CreateWindow(request.title.c_str(), x, y, request.width * scale,
                                              request.height * scale, flags));
@@ -122,24 +123,20 @@ public:
         if (!scale_) {
             // The first window tells which desktop this is; every window after it has its scale.
             scale_ = DesktopScale(window.get(), request);
-            if (*scale_ > 1) {
+            if (*scale_ > 1)
                 SDL_SetWindowSize(window.get(), request.width * *scale_, request.height * *scale_);
-                SDL_SetWindowPosition(window.get(), x, y);
-            }
         }
         if (!owner) {
-            // Centred where it fits; else at the work area's top-left, so that the caption and
-            // the controls nearest it stay on the screen.
-            SDL_Rect usable{};
-            if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window.get()), 0),
-                                           &usable) == 0 &&
-                usable.w > 0 && usable.h > 0) {
-                int width = 0, height = 0;
-                SDL_GetWindowSize(window.get(), &width, &height);
-                if (width > usable.w || height > usable.h)
-                    SDL_SetWindowPosition(window.get(), width > usable.w ? usable.x : x,
-                                          height > usable.h ? usable.y : y);
-            }
+            // Centred on its display, inside the work area: a window larger than the work area
+            // sits at its top-left, so that the caption and the controls nearest it stay on the
+            // screen.
+            int width = 0, height = 0, atX = 0, atY = 0;
+            SDL_GetWindowSize(window.get(), &width, &height);
+            SDL_GetWindowPosition(window.get(), &atX, &atY);
+            const auto at =
+                Placement(nullptr, SDL_GetWindowDisplayIndex(window.get()), width, height);
+            if (at && (at->x != atX || at->y != atY))
+                SDL_SetWindowPosition(window.get(), at->x, at->y);
         }
         sdl::ForbidMaximise(window.get());
 
@@ -207,10 +204,11 @@ public:
         // A HiDPI surface holds each layout pixel as a scale x scale block.
         const int scale = std::max(1, surface->w / std::max(frame.width, 1));
         // Only the changed rectangle is converted and sent to the server.
-        const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
-        const int right = std::min({changed.x + changed.width, frame.width, surface->w / scale});
-        const int bottom = std::min({changed.y + changed.height, frame.height, surface->h / scale});
-        if (right <= left || bottom <= top) return;
+        const Rect shown = common::ClipToFrame(changed, std::min(frame.width, surface->w / scale),
+                                               std::min(frame.height, surface->h / scale));
+        if (common::IsEmpty(shown)) return;
+        const int left = shown.x, top = shown.y, right = shown.x + shown.width,
+                  bottom = shown.y + shown.height;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         auto* dest = static_cast<Uint8*>(surface->pixels) +
                      static_cast<std::ptrdiff_t>(top) * scale * surface->pitch +
@@ -373,6 +371,25 @@ private:
         return sdl::ChooseScale(settings, request.width, request.height, usable.w, usable.h);
     }
 
+    // Where a window of width × height (in the window's units) on `display` goes: centred over
+    // its owner, or without one over the display, and inside the display's work area. Nothing
+    // where neither is known.
+    static std::optional<common::Point> Placement(SDL_Window* owner, int display, int width,
+                                                  int height) {
+        SDL_Rect usable{};
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {};
+        Rect around{};
+        if (owner) {
+            SDL_GetWindowPosition(owner, &around.x, &around.y);
+            SDL_GetWindowSize(owner, &around.width, &around.height);
+        } else {
+            SDL_Rect bounds{};
+            if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return std::nullopt;
+            around = {bounds.x, bounds.y, bounds.w, bounds.h};
+        }
+        return common::CentreOver(around, width, height, {usable.x, usable.y, usable.w, usable.h});
+    }
+
     struct KeptFrame {
         std::vector<std::uint32_t> pixels;
         int width = 0, height = 0;
@@ -386,12 +403,10 @@ private:
             kept.height = frame.height;
             changed = {0, 0, frame.width, frame.height};
         }
-        const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
-        const int right = std::min(changed.x + changed.width, frame.width);
-        const int bottom = std::min(changed.y + changed.height, frame.height);
-        for (int y = top; y < bottom && left < right; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * frame.width + left;
-            std::copy_n(frame.pixels + at, right - left,
+        const Rect part = common::ClipToFrame(changed, frame.width, frame.height);
+        for (int y = part.y; y < part.y + part.height; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * frame.width + part.x;
+            std::copy_n(frame.pixels + at, part.width,
                         kept.pixels.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }
@@ -423,11 +438,8 @@ private:
         int width = 0, height = 0;
         SDL_GetWindowSize(const_cast<SDL_Window*>(target), &width, &height);
         const int scale = std::max(1, width / layout->second);
-        const auto down = [scale](int value) {
-            return value >= 0 ? value / scale : (value - scale + 1) / scale;
-        };
-        event.x = down(event.x);
-        event.y = down(event.y);
+        event.x = common::ToLayoutPixel(event.x, scale);
+        event.y = common::ToLayoutPixel(event.y, scale);
         return event;
     }
 

@@ -28,6 +28,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/common/geometry.h"
+#include "platform/common/hidpi.h"
 #include "platform/desktop_opener.h"
 #include "platform/diagnostic.h"
 #include "platform/posix_time.h"
@@ -102,24 +104,6 @@ void KeepWaylandLog(const char* format, va_list arguments) {
     std::vsnprintf(line, sizeof line, format, arguments);
     gLastWaylandLog = line;
     while (!gLastWaylandLog.empty() && gLastWaylandLog.back() == '\n') gLastWaylandLog.pop_back();
-}
-
-bool Empty(const Rect& r) { return r.width <= 0 || r.height <= 0; }
-
-Rect Union(const Rect& a, const Rect& b) {
-    if (Empty(a)) return b;
-    if (Empty(b)) return a;
-    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width);
-    const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return {left, top, right - left, bottom - top};
-}
-
-Rect Clip(const Rect& r, int width, int height) {
-    const int left = std::max(r.x, 0), top = std::max(r.y, 0);
-    const int right = std::min(r.x + r.width, width), bottom = std::min(r.y + r.height, height);
-    if (right <= left || bottom <= top) return {};
-    return {left, top, right - left, bottom - top};
 }
 
 // Shared memory for wl_shm: an anonymous file mapped into the process.
@@ -250,7 +234,10 @@ public:
     }
 
     WindowId OpenWindow(const WindowRequest& request) override {
-        if (!scale_) scale_ = std::clamp(maxOutputScale_, 1, sdl::kMaxScale);
+        // Surface sizes stay in layout pixels at any buffer scale, so there is nothing to fit: the
+        // compositor tells no work area.
+        if (!scale_)
+            scale_ = common::ChooseScale(maxOutputScale_, request.width, request.height, 0, 0);
         const int scale = *scale_;
         auto window = std::make_unique<Window>();
         Window& w = *window;
@@ -344,8 +331,8 @@ public:
     void Present(WindowId id, FrameView frame, Rect changed) override {
         Window* w = Find(id);
         if (!w || !frame.pixels || frame.width != w->width || frame.height != w->height) return;
-        changed = Clip(changed, w->width, w->height);
-        if (Empty(changed)) return;
+        changed = common::ClipToFrame(changed, w->width, w->height);
+        if (common::IsEmpty(changed)) return;
         if (frame.pixels != w->kept.get()) {
             for (int y = changed.y; y < changed.y + changed.height; ++y) {
                 const std::size_t at = static_cast<std::size_t>(y) * w->width + changed.x;
@@ -353,7 +340,7 @@ public:
                             static_cast<std::size_t>(changed.width) * 4);
             }
         }
-        w->pending = Union(w->pending, changed);
+        w->pending = common::Union(w->pending, changed);
         Flush(*w);
     }
 
@@ -491,15 +478,16 @@ private:
     // Draws what changed into a buffer the compositor is not reading and commits it, at most
     // once a frame; what is left waits for the frame callback or a buffer's release.
     void Flush(Window& w) {
-        if (!w.configured || w.frameCallback || Empty(w.pending)) return;
+        if (!w.configured || w.frameCallback || common::IsEmpty(w.pending)) return;
         Buffer* b = !w.buffers[0].busy ? &w.buffers[0] : !w.buffers[1].busy ? &w.buffers[1] : nullptr;
         if (!b) return;
         Buffer& other = b == &w.buffers[0] ? w.buffers[1] : w.buffers[0];
         const int scale = *scale_;
-        const Rect region = b->blank ? Rect{0, 0, w.width, w.height} : Union(w.pending, b->stale);
+        const Rect region =
+            b->blank ? Rect{0, 0, w.width, w.height} : common::Union(w.pending, b->stale);
         sdl::ScaleFrame({w.kept.get(), w.width, w.height}, region, scale, b->pixels,
                         w.width * scale * 4);
-        other.stale = Union(other.stale, w.pending);
+        other.stale = common::Union(other.stale, w.pending);
         b->stale = {};
         b->blank = false;
         b->busy = true;
@@ -704,8 +692,8 @@ private:
         self->pointerSerial_ = serial;
         self->pointerWindow_ = self->Known(surface);
         if (self->pointerWindow_ == 0) return;
-        self->pointerX_ = wl_fixed_to_int(x);
-        self->pointerY_ = wl_fixed_to_int(y);
+        self->pointerX_ = common::FloorDiv(x, 256);
+        self->pointerY_ = common::FloorDiv(y, 256);
         self->ApplyCursor(self->Find(self->pointerWindow_)->cursor);
         self->QueuePointer(EventType::MouseMove);
     }
@@ -720,9 +708,10 @@ private:
     static void OnPointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x,
                                 wl_fixed_t y) {
         auto* self = static_cast<WaylandPlatform*>(data);
-        // Surface coordinates are layout pixels: buffer_scale keeps them so at any scale.
-        self->pointerX_ = wl_fixed_to_int(x) - (x < 0 && (x & 0xff) != 0 ? 1 : 0);
-        self->pointerY_ = wl_fixed_to_int(y) - (y < 0 && (y & 0xff) != 0 ? 1 : 0);
+        // Surface coordinates are layout pixels: buffer_scale keeps them so at any scale. They
+        // come in 24.8 fixed point, rounded down to whole pixels, also left of the surface.
+        self->pointerX_ = common::FloorDiv(x, 256);
+        self->pointerY_ = common::FloorDiv(y, 256);
         self->QueuePointer(EventType::MouseMove);
     }
 

@@ -22,16 +22,22 @@
 #include <vector>
 
 #include "media/wave.h"
+#include "platform/common/date_time.h"
+#include "platform/common/geometry.h"
+#include "platform/common/hidpi.h"
 #include "platform/desktop_platform.h"
 #include "platform/web/double_click.h"
 
 namespace {
 
+// The device pixels per CSS pixel, whole ones.
+EM_JS(int, JsDeviceScale, (), { return Math.floor(window.devicePixelRatio || 1); });
+
 // The page's side: one object holding the windows, the sleeper's wake-up and the sound.
-EM_JS(void, JsInit, (), {
+EM_JS(void, JsInit, (int scale), {
     const T = Module.tavra = {windows: {}, wakeUp: null, timer: 0, audio: null, source: null,
                               buffers: {}, sounds: [], opened: []};
-    T.scale = Math.max(1, Math.floor(window.devicePixelRatio || 1));
+    T.scale = scale;
     T.wake = function() {
         if (!T.wakeUp) return;
         clearTimeout(T.timer);
@@ -206,10 +212,10 @@ EM_JS(int, JsOpenAddress, (const char* address), {
     return 1;
 });
 
-// Local time as days since 1899-12-30, from the wall clock like the desktop's.
-EM_JS(double, JsLocalDateTime, (), {
+// The wall clock in milliseconds since 1970-01-01 of local time, like the desktop's.
+EM_JS(double, JsLocalEpochMs, (), {
     const now = new Date();
-    return (now.getTime() - now.getTimezoneOffset() * 60000) / 86400000 + 25569;
+    return now.getTime() - now.getTimezoneOffset() * 60000;
 });
 
 }  // namespace
@@ -226,7 +232,8 @@ namespace {
 class WebPlatform : public Platform {
 public:
     WebPlatform() {
-        JsInit();
+        // A canvas keeps its layout size on the page at any scale: there is no work area to fit.
+        JsInit(platform::common::ChooseScale(JsDeviceScale(), 0, 0, 0, 0));
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKey);
     }
 
@@ -268,11 +275,11 @@ public:
 
     void Present(WindowId window, FrameView frame, Rect changed) override {
         if (windows_.count(window) == 0 || frame.pixels == nullptr) return;
-        const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
-        const int right = std::min(changed.x + changed.width, frame.width);
-        const int bottom = std::min(changed.y + changed.height, frame.height);
-        if (right <= left || bottom <= top) return;
-        const int w = right - left, h = bottom - top;
+        const Rect part = common::ClipToFrame(changed, frame.width, frame.height);
+        if (common::IsEmpty(part)) return;
+        const int left = part.x, top = part.y, right = part.x + part.width,
+                  bottom = part.y + part.height;
+        const int w = part.width, h = part.height;
         rgba_.resize(static_cast<std::size_t>(w * h * 4));
         unsigned char* out = rgba_.data();
         for (int y = top; y < bottom; ++y) {
@@ -309,7 +316,9 @@ public:
         return static_cast<std::uint64_t>(emscripten_get_now());
     }
 
-    double LocalDateTime() override { return JsLocalDateTime(); }
+    double LocalDateTime() override {
+        return common::DateTimeOf(static_cast<std::int64_t>(JsLocalEpochMs()), 0);
+    }
 
     void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) override {
         auto found = sounds_.find(wave.data());

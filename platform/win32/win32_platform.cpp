@@ -12,8 +12,10 @@
 #include <map>
 #include <vector>
 
+#include "platform/common/date_time.h"
+#include "platform/common/geometry.h"
+#include "platform/common/hidpi.h"
 #include "platform/win32/system_calls.h"
-#include "platform/win32/win32_metrics.h"
 #include "platform/win32/win32_platform.h"
 
 #ifndef WM_DPICHANGED
@@ -23,8 +25,7 @@
 namespace platform {
 namespace {
 
-using win32::PixelScale;
-using win32::ToLayout;
+using common::ToLayoutPixel;
 
 constexpr wchar_t kWindowClass[] = L"TavraWindow";
 // Message boxes carry no icon on their caption, as the system's own do.
@@ -55,6 +56,18 @@ UINT DpiOf(HWND window) {
     static const auto forWindow = Optional<decltype(&GetDpiForWindow)>("GetDpiForWindow");
     const UINT dpi = forWindow ? forWindow(window) : 0;
     return dpi ? dpi : kBaseDpi;
+}
+
+Rect ToRect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+// The work area (the screen less the taskbar) of a monitor; the primary one's without a monitor.
+Rect WorkArea(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor && GetMonitorInfoW(monitor, &info)) return ToRect(info.rcWork);
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return ToRect(area);
 }
 
 // The outer size of a window whose client area is width × height at 96 dpi.
@@ -159,7 +172,7 @@ public:
                                     outer.cy, owner, nullptr, instance_, win.get());
         if (!hwnd) return 0;
         // Only now is the monitor known; a window on a monitor of 200 % or more grows by N.
-        win->scale = PixelScale(DpiOf(hwnd));
+        win->scale = Scale(*win, DpiOf(hwnd), MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
         if (win->scale != 1) {
             const SIZE scaled =
                 FittingSize(hwnd, win->width * win->scale, win->height * win->scale);
@@ -194,10 +207,11 @@ public:
     void Present(WindowId window, FrameView frame, Rect changed) override {
         Win* win = Find(window);
         if (!win || !frame.pixels) return;
-        const int left = std::max(changed.x, 0), top = std::max(changed.y, 0);
-        const int right = std::min({changed.x + changed.width, frame.width, win->width});
-        const int bottom = std::min({changed.y + changed.height, frame.height, win->height});
-        if (right <= left || bottom <= top) return;
+        const Rect part = common::ClipToFrame(changed, std::min(frame.width, win->width),
+                                              std::min(frame.height, win->height));
+        if (common::IsEmpty(part)) return;
+        const int left = part.x, top = part.y, right = part.x + part.width,
+                  bottom = part.y + part.height;
         for (int y = top; y < bottom; ++y) {
             const std::uint32_t* from = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width;
             std::copy(from + left, from + right,
@@ -241,8 +255,8 @@ public:
     double LocalDateTime() override {
         SYSTEMTIME now{};
         GetLocalTime(&now);
-        return win32::DateTimeOf(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                                 now.wSecond, now.wMilliseconds);
+        return common::DateTimeOf({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                                   now.wSecond, now.wMilliseconds});
     }
 
     void PlayWave(std::string_view name, std::span<const std::uint8_t>) override {
@@ -272,11 +286,10 @@ public:
             case WM_PAINT: {
                 PAINTSTRUCT paint;
                 if (HDC dc = BeginPaint(win.hwnd, &paint)) {
-                    const RECT& r = paint.rcPaint;
-                    const int s = win.scale;
-                    Blit(win, dc, std::max(0, ToLayout(r.left, s)), std::max(0, ToLayout(r.top, s)),
-                         std::min(win.width, ToLayout(r.right + s - 1, s)),
-                         std::min(win.height, ToLayout(r.bottom + s - 1, s)));
+                    const Rect r = common::ClipToFrame(
+                        common::CoveringLayoutRect(ToRect(paint.rcPaint), win.scale), win.width,
+                        win.height);
+                    Blit(win, dc, r.x, r.y, r.x + r.width, r.y + r.height);
                     EndPaint(win.hwnd, &paint);
                 }
                 return 0;
@@ -347,10 +360,11 @@ public:
                 if (modalLoops_ > 0) ArmModalTimer(win);
                 return 0;
             case WM_DPICHANGED: {
-                win.scale = PixelScale(HIWORD(wParam));
+                const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+                win.scale = Scale(win, HIWORD(wParam),
+                                  MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST));
                 const SIZE outer =
                     FittingSize(win.hwnd, win.width * win.scale, win.height * win.scale);
-                const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
                 SetWindowPos(win.hwnd, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
                              SWP_NOZORDER | SWP_NOACTIVATE);
                 InvalidateRect(win.hwnd, nullptr, FALSE);
@@ -461,13 +475,23 @@ private:
         return nullptr;
     }
 
-    // Dialogs centred over their owner, the main window centred on the desktop's work area.
+    // Dialogs centred over their owner, the main window centred on the primary monitor's work
+    // area; each kept inside the work area of its monitor.
     static POINT Placement(HWND owner, SIZE outer) {
-        RECT area{};
-        if (!owner || !GetWindowRect(owner, &area))
-            SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-        return {area.left + (area.right - area.left - outer.cx) / 2,
-                area.top + (area.bottom - area.top - outer.cy) / 2};
+        RECT ownerRect{};
+        const bool owned = owner && GetWindowRect(owner, &ownerRect);
+        const Rect area = WorkArea(owned ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                                         : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
+        const common::Point at =
+            common::CentreOver(owned ? ToRect(ownerRect) : area, outer.cx, outer.cy, area);
+        return {at.x, at.y};
+    }
+
+    // The window's scale at a monitor's dpi, as large as fits that monitor's work area.
+    static int Scale(const Win& win, UINT dpi, HMONITOR monitor) {
+        const Rect area = WorkArea(monitor);
+        return common::ChooseScale(common::ScaleForDpi(dpi), win.width, win.height, area.width,
+                                   area.height);
     }
 
     static MouseButton ButtonOf(UINT message) {
@@ -499,8 +523,8 @@ private:
         Event event;
         event.type = type;
         event.window = win.id;
-        event.x = ToLayout(GET_X_LPARAM(position), win.scale);
-        event.y = ToLayout(GET_Y_LPARAM(position), win.scale);
+        event.x = ToLayoutPixel(GET_X_LPARAM(position), win.scale);
+        event.y = ToLayoutPixel(GET_Y_LPARAM(position), win.scale);
         event.button = button;
         event.shift = MouseShift(keys) | (doubleClick ? kDoubleClick : 0u);
         pending_.push_back(event);
@@ -546,7 +570,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     }
     auto* win = reinterpret_cast<Win*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!win || win->id == 0) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (!win) return DefWindowProcW(hwnd, message, wParam, lParam);
     return win->platform->Handle(*win, message, wParam, lParam);
 }
 

@@ -240,6 +240,44 @@ TEST_F(Win32WindowTest, AtTwiceTheDpiEveryPixelIsATwoByTwoBlockAndTheMouseMapsBa
     EXPECT_EQ(client.bottom, h);
 }
 
+// The dpi's whole multiple, at most 3, and smaller while the scaled client area would not fit
+// in the work area.
+TEST_F(Win32WindowTest, TheScaleIsAtMostThreeAndShrinksUntilTheWindowFitsTheWorkArea) {
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const int workWidth = area.right - area.left, workHeight = area.bottom - area.top;
+    ASSERT_GE(workWidth, 3 * 160);
+    struct Case {
+        const char* title;
+        int width, height;
+        WORD dpi;
+        int scale;
+    };
+    const Case cases[] = {
+        {"At 200 %", 160, 120, 192, 2},
+        {"At 300 %", 160, 120, 288, 3},
+        {"At 400 %, three times", 160, 120, 384, 3},
+        {"Twice as wide as the work area", workWidth / 2 + 1, 120, 192, 1},
+        {"Three times taller than the work area", 160, workHeight / 3 + 1, 288, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const WindowId id = Open(c.title, c.width, c.height);
+        const std::wstring title(c.title, c.title + std::char_traits<char>::length(c.title));
+        HWND hwnd = Find(title.c_str());
+        ASSERT_NE(hwnd, nullptr);
+        RECT suggested{};
+        GetWindowRect(hwnd, &suggested);
+        SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(client.right, c.width * c.scale);
+        EXPECT_EQ(client.bottom, c.height * c.scale);
+        platform->DestroyWindow(id);
+    }
+}
+
 struct MessageCase {
     const char* name;
     UINT message;
