@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <stdio.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     /* Presented the way the game presents, through the window surface. */
@@ -12,9 +12,9 @@ int main(int argc, char **argv) {
         fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window *window = SDL_CreateWindow("minimal_sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          761, 562, 0);
-    SDL_Surface *surface = window ? SDL_GetWindowSurface(window) : NULL;
+    SDL_Window* window = SDL_CreateWindow("minimal_sdl", SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, 761, 562, 0);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : NULL;
     if (!surface) {
         fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
         SDL_Quit();

@@ -9,7 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: %s PRELOAD PROGRAM [ARGS...]\n", argv[0]);
         return 2;
@@ -31,7 +31,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s did not end at a presented frame (status %d)\n", argv[2], status);
         return 1;
     }
-    const long long us = (end.tv_sec - start.tv_sec) * 1000000LL + (end.tv_nsec - start.tv_nsec) / 1000;
+    const long long us =
+        (end.tv_sec - start.tv_sec) * 1000000LL + (end.tv_nsec - start.tv_nsec) / 1000;
     printf("%lld %ld\n", us, usage.ru_maxrss);
     return 0;
 }

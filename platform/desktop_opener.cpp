@@ -137,12 +137,11 @@ bool DesktopOpener::Open(const std::string& address) {
     std::vector<char*> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable(*entry);
-        const bool own = std::any_of(ownVariables_.begin(), ownVariables_.end(),
-                                     [&](const std::string& name) {
-                                         return variable.size() > name.size() &&
-                                                variable.compare(0, name.size(), name) == 0 &&
-                                                variable[name.size()] == '=';
-                                     });
+        const bool own =
+            std::any_of(ownVariables_.begin(), ownVariables_.end(), [&](const std::string& name) {
+                return variable.size() > name.size() &&
+                       variable.compare(0, name.size(), name) == 0 && variable[name.size()] == '=';
+            });
         if (!own) environment.push_back(*entry);
     }
     environment.push_back(nullptr);

@@ -95,8 +95,9 @@ private:
         if (!library_) return nullptr;
         std::span<const std::uint8_t> bytes = EmbeddedFont(name);
         FT_Face face = nullptr;
-        if (bytes.empty() || FT_New_Memory_Face(library_, bytes.data(),
-                                                static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
+        if (bytes.empty() ||
+            FT_New_Memory_Face(library_, bytes.data(), static_cast<FT_Long>(bytes.size()), 0,
+                               &face) != 0) {
             application_.Fail("the embedded font is unreadable");
             return nullptr;
         }

@@ -17,8 +17,8 @@ struct DisplayEnvironment {
 };
 
 struct DisplayChoice {
-    std::string driver;  // SDL's video driver name(s) to start; empty when there is none
-    std::string error;   // one line for the player when driver is empty
+    std::string driver;          // SDL's video driver name(s) to start; empty when there is none
+    std::string error;           // one line for the player when driver is empty
     bool nativeWayland = false;  // the game's own Wayland backend instead of SDL's video
 };
 

@@ -286,7 +286,8 @@ public:
                 const std::uint64_t check = SDL_GetTicks64() + kFocusCheckMs;
                 if (!deadlineMs || check < *deadlineMs) deadlineMs = check;
             }
-            if (boxKey_ && (!deadlineMs || boxKey_->until < *deadlineMs)) deadlineMs = boxKey_->until;
+            if (boxKey_ && (!deadlineMs || boxKey_->until < *deadlineMs))
+                deadlineMs = boxKey_->until;
             SDL_Event sdlEvent;
             int got = 0;
             if (!deadlineMs) {

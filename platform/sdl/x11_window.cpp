@@ -101,15 +101,14 @@ void TakeFocus(SDL_Window* window) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool managed = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
-                                            False, XA_WINDOW, &type, &format, &count, &after,
-                                            &data) == Success &&
-                         type == XA_WINDOW && count == 1;
+    const bool managed =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && count == 1;
     if (data) XFree(data);
     if (managed) return;
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, xwindow, &attributes) ||
-        attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(display, xwindow, &attributes) || attributes.map_state != IsViewable)
         return;  // the server refuses the focus to a window not shown
     XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
     XFlush(display);

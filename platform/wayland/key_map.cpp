@@ -11,11 +11,16 @@ xkb_keysym_t MappedKeysym(xkb_keysym_t shown, xkb_keysym_t base) {
 }
 
 int VirtualKey(xkb_keysym_t keysym) {
-    if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z) return 'A' + static_cast<int>(keysym - XKB_KEY_a);
-    if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z) return 'A' + static_cast<int>(keysym - XKB_KEY_A);
-    if (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9) return '0' + static_cast<int>(keysym - XKB_KEY_0);
-    if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F12) return 112 + static_cast<int>(keysym - XKB_KEY_F1);
-    if (keysym >= XKB_KEY_KP_0 && keysym <= XKB_KEY_KP_9) return 96 + static_cast<int>(keysym - XKB_KEY_KP_0);
+    if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z)
+        return 'A' + static_cast<int>(keysym - XKB_KEY_a);
+    if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z)
+        return 'A' + static_cast<int>(keysym - XKB_KEY_A);
+    if (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9)
+        return '0' + static_cast<int>(keysym - XKB_KEY_0);
+    if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F12)
+        return 112 + static_cast<int>(keysym - XKB_KEY_F1);
+    if (keysym >= XKB_KEY_KP_0 && keysym <= XKB_KEY_KP_9)
+        return 96 + static_cast<int>(keysym - XKB_KEY_KP_0);
     switch (keysym) {
         case XKB_KEY_BackSpace: return 8;
         case XKB_KEY_Tab:

@@ -52,20 +52,20 @@ constexpr int kCursorSize = 24;
 
 // libdecor, looked up only where the compositor leaves title bars to its clients: it brings a
 // plugin with cairo, pango and their fonts, which a compositor drawing its own never needs.
-#define TAVRA_LIBDECOR_FUNCTIONS(F)                                                              \
-    F(libdecor_new)                                                                              \
-    F(libdecor_unref)                                                                            \
-    F(libdecor_decorate)                                                                         \
-    F(libdecor_frame_unref)                                                                      \
-    F(libdecor_frame_set_parent)                                                                 \
-    F(libdecor_frame_set_title)                                                                  \
-    F(libdecor_frame_set_app_id)                                                                 \
-    F(libdecor_frame_unset_capabilities)                                                         \
-    F(libdecor_frame_set_min_content_size)                                                       \
-    F(libdecor_frame_set_max_content_size)                                                       \
-    F(libdecor_frame_commit)                                                                     \
-    F(libdecor_frame_map)                                                                        \
-    F(libdecor_state_new)                                                                        \
+#define TAVRA_LIBDECOR_FUNCTIONS(F)        \
+    F(libdecor_new)                        \
+    F(libdecor_unref)                      \
+    F(libdecor_decorate)                   \
+    F(libdecor_frame_unref)                \
+    F(libdecor_frame_set_parent)           \
+    F(libdecor_frame_set_title)            \
+    F(libdecor_frame_set_app_id)           \
+    F(libdecor_frame_unset_capabilities)   \
+    F(libdecor_frame_set_min_content_size) \
+    F(libdecor_frame_set_max_content_size) \
+    F(libdecor_frame_commit)               \
+    F(libdecor_frame_map)                  \
+    F(libdecor_state_new)                  \
     F(libdecor_state_free)
 
 struct Libdecor {
@@ -120,7 +120,8 @@ struct ShmPool {
             return false;
         }
         memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (memory != MAP_FAILED) pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+        if (memory != MAP_FAILED)
+            pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
         close(fd);
         size = bytes;
         return pool != nullptr;
@@ -137,9 +138,9 @@ struct Buffer {
     Window* owner = nullptr;
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
-    bool busy = false;   // the compositor still reads it
-    bool blank = true;   // holds no frame yet
-    Rect stale;          // changed in the frame since this buffer was last drawn
+    bool busy = false;  // the compositor still reads it
+    bool blank = true;  // holds no frame yet
+    Rect stale;         // changed in the frame since this buffer was last drawn
 };
 
 struct FreeDeleter {
@@ -294,8 +295,8 @@ public:
             xdg_toplevel_set_max_size(w.toplevel, w.width, w.height);
             if (owner && owner->toplevel) xdg_toplevel_set_parent(w.toplevel, owner->toplevel);
             if (decorationManager_) {
-                w.decoration =
-                    zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager_, w.toplevel);
+                w.decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(
+                    decorationManager_, w.toplevel);
                 zxdg_toplevel_decoration_v1_set_mode(w.decoration,
                                                      ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
             }
@@ -369,7 +370,8 @@ public:
             }
             const std::uint64_t now = NowMs();
             if (repeat_ && now >= repeat_->next) {
-                const std::uint64_t interval = 1000 / static_cast<std::uint64_t>(std::max(repeatRate_, 1));
+                const std::uint64_t interval =
+                    1000 / static_cast<std::uint64_t>(std::max(repeatRate_, 1));
                 repeat_->next = std::max(repeat_->next + interval, now + 1);
                 QueueKey(repeat_->code);
                 continue;
@@ -425,10 +427,10 @@ private:
             wl_display_cancel_read(display_);
             return Lost();
         }
-        pollfd fds[3] = {
-            {wl_display_get_fd(display_), static_cast<short>(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0},
-            {wakeFd_, POLLIN, 0},
-            {gSignalPipe[0], POLLIN, 0}};
+        pollfd fds[3] = {{wl_display_get_fd(display_),
+                          static_cast<short>(POLLIN | (flushed < 0 ? POLLOUT : 0)), 0},
+                         {wakeFd_, POLLIN, 0},
+                         {gSignalPipe[0], POLLIN, 0}};
         const int ready = poll(fds, 3, timeoutMs);
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
             if (wl_display_read_events(display_) < 0) return Lost();
@@ -452,9 +454,8 @@ private:
     void Lost() {
         if (!failure_.empty()) return;
         const int error = wl_display_get_error(display_);
-        const std::string reason = gLastWaylandLog.empty()
-                                       ? std::strerror(error != 0 ? error : errno)
-                                       : gLastWaylandLog;
+        const std::string reason =
+            gLastWaylandLog.empty() ? std::strerror(error != 0 ? error : errno) : gLastWaylandLog;
         failure_ = "lost the connection to the Wayland display (" + reason + ")";
     }
 
@@ -479,7 +480,9 @@ private:
     // once a frame; what is left waits for the frame callback or a buffer's release.
     void Flush(Window& w) {
         if (!w.configured || w.frameCallback || common::IsEmpty(w.pending)) return;
-        Buffer* b = !w.buffers[0].busy ? &w.buffers[0] : !w.buffers[1].busy ? &w.buffers[1] : nullptr;
+        Buffer* b = !w.buffers[0].busy   ? &w.buffers[0]
+                    : !w.buffers[1].busy ? &w.buffers[1]
+                                         : nullptr;
         if (!b) return;
         Buffer& other = b == &w.buffers[0] ? w.buffers[1] : w.buffers[0];
         const int scale = *scale_;
@@ -522,15 +525,16 @@ private:
                 cursor == Cursor::Hand ? std::vector<std::string>{"pointer", "hand2", "hand1"}
                                        : std::vector<std::string>{"default", "left_ptr", "arrow"};
             const char* sized = std::getenv("XCURSOR_SIZE");
-            const int size = (sized && std::atoi(sized) > 0 ? std::atoi(sized) : kCursorSize) * scale;
+            const int size =
+                (sized && std::atoi(sized) > 0 ? std::atoi(sized) : kCursorSize) * scale;
             auto image = wayland::LoadCursor(names, size);
             if (image && loaded.pool.Create(shm_, image->pixels.size() * 4)) {
                 std::memcpy(loaded.pool.memory, image->pixels.data(), image->pixels.size() * 4);
                 // The image at the output's scale, or the nearest the theme has, shown as it is.
                 const int imageScale = std::max(1, std::min(scale, image->width / kCursorSize));
-                loaded.buffer = wl_shm_pool_create_buffer(loaded.pool.pool, 0, image->width,
-                                                          image->height, image->width * 4,
-                                                          WL_SHM_FORMAT_ARGB8888);
+                loaded.buffer =
+                    wl_shm_pool_create_buffer(loaded.pool.pool, 0, image->width, image->height,
+                                              image->width * 4, WL_SHM_FORMAT_ARGB8888);
                 loaded.hotX = image->hotX / imageScale;
                 loaded.hotY = image->hotY / imageScale;
                 cursorScale_[cursor] = imageScale;
@@ -551,9 +555,9 @@ private:
         if (keymapText_.empty()) return false;
         if (!xkb_) xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         if (xkb_)
-            keymap_ = xkb_keymap_new_from_buffer(xkb_, keymapText_.data(), keymapText_.size(),
-                                                 XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                 XKB_KEYMAP_COMPILE_NO_FLAGS);
+            keymap_ =
+                xkb_keymap_new_from_buffer(xkb_, keymapText_.data(), keymapText_.size(),
+                                           XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
         std::string().swap(keymapText_);
         if (!keymap_) return false;
         xkbState_ = xkb_state_new(keymap_);
@@ -586,8 +590,8 @@ private:
         const xkb_keysym_t* syms = nullptr;
         const xkb_layout_index_t layout = xkb_state_key_get_layout(xkbState_, code);
         const int count = xkb_keymap_key_get_syms_by_level(keymap_, code, layout, 0, &syms);
-        const int key =
-            wayland::VirtualKey(wayland::MappedKeysym(shown, count == 1 ? syms[0] : XKB_KEY_NoSymbol));
+        const int key = wayland::VirtualKey(
+            wayland::MappedKeysym(shown, count == 1 ? syms[0] : XKB_KEY_NoSymbol));
         if (key == 0) return;
         Event event{EventType::KeyDown, keyboardWindow_};
         event.key = key;
@@ -601,7 +605,8 @@ private:
         event.shift = Modifiers();
         // Only the latest of consecutive moves matters for a redraw.
         if (type == EventType::MouseMove && !queued_.empty() &&
-            queued_.back().type == EventType::MouseMove && queued_.back().window == pointerWindow_) {
+            queued_.back().type == EventType::MouseMove &&
+            queued_.back().window == pointerWindow_) {
             queued_.back() = event;
             return;
         }
@@ -652,7 +657,8 @@ private:
     static void OnToplevelClose(void* data, xdg_toplevel* toplevel) {
         auto* self = static_cast<WaylandPlatform*>(data);
         for (const auto& [id, w] : self->windows_)
-            if (w->toplevel == toplevel) self->queued_.push_back(Event{EventType::CloseRequest, id});
+            if (w->toplevel == toplevel)
+                self->queued_.push_back(Event{EventType::CloseRequest, id});
     }
 
     static const xdg_toplevel_listener kToplevelListener;
@@ -721,9 +727,18 @@ private:
         int index = -1;
         MouseButton button = MouseButton::Left;
         switch (code) {
-            case BTN_LEFT: index = 0; button = MouseButton::Left; break;
-            case BTN_RIGHT: index = 1; button = MouseButton::Right; break;
-            case BTN_MIDDLE: index = 2; button = MouseButton::Middle; break;
+            case BTN_LEFT:
+                index = 0;
+                button = MouseButton::Left;
+                break;
+            case BTN_RIGHT:
+                index = 1;
+                button = MouseButton::Right;
+                break;
+            case BTN_MIDDLE:
+                index = 2;
+                button = MouseButton::Middle;
+                break;
             default: return;
         }
         const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
@@ -738,8 +753,8 @@ private:
         event.shift = self->Modifiers();
         if (down) {
             Click& last = self->lastClick_;
-            const bool again = last.count > 0 && last.window == event.window && last.button == index &&
-                               time - last.time <= kDoubleClickMs &&
+            const bool again = last.count > 0 && last.window == event.window &&
+                               last.button == index && time - last.time <= kDoubleClickMs &&
                                std::abs(event.x - last.x) <= kDoubleClickDistance &&
                                std::abs(event.y - last.y) <= kDoubleClickDistance;
             last = {again ? last.count + 1 : 1, event.window, index, time, event.x, event.y};
@@ -779,7 +794,8 @@ private:
         if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
             self->QueueKey(code);
             if (self->repeatRate_ > 0 && xkb_keymap_key_repeats(self->keymap_, code))
-                self->repeat_ = KeyRepeat{code, NowMs() + static_cast<std::uint64_t>(self->repeatDelay_)};
+                self->repeat_ =
+                    KeyRepeat{code, NowMs() + static_cast<std::uint64_t>(self->repeatDelay_)};
         } else if (self->repeat_ && self->repeat_->code == code) {
             self->repeat_.reset();
         }
@@ -849,48 +865,48 @@ private:
 };
 
 const wl_registry_listener WaylandPlatform::kRegistryListener{
-        OnGlobal, [](void*, wl_registry*, std::uint32_t) {}};
+    OnGlobal, [](void*, wl_registry*, std::uint32_t) {}};
 
 const xdg_wm_base_listener WaylandPlatform::kWmBaseListener{
-        [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }};
+    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }};
 
 const wl_output_listener WaylandPlatform::kOutputListener{
-        [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-           const char*, const char*, std::int32_t) {},
-        [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
-        [](void*, wl_output*) {},
-        [](void* data, wl_output* output, std::int32_t scale) {
-            auto* self = static_cast<WaylandPlatform*>(data);
-            self->outputs_[output] = scale;
-            self->maxOutputScale_ = std::max(self->maxOutputScale_, scale);
-        },
-        [](void*, wl_output*, const char*) {},
-        [](void*, wl_output*, const char*) {}};
+    [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+       const char*, const char*, std::int32_t) {},
+    [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+    [](void*, wl_output*) {},
+    [](void* data, wl_output* output, std::int32_t scale) {
+        auto* self = static_cast<WaylandPlatform*>(data);
+        self->outputs_[output] = scale;
+        self->maxOutputScale_ = std::max(self->maxOutputScale_, scale);
+    },
+    [](void*, wl_output*, const char*) {},
+    [](void*, wl_output*, const char*) {}};
 
 const wl_buffer_listener WaylandPlatform::kBufferListener{[](void* data, wl_buffer*) {
-        auto* b = static_cast<Buffer*>(data);
-        b->busy = false;
-        if (b->owner && gPlatform) gPlatform->Flush(*b->owner);
-    }};
+    auto* b = static_cast<Buffer*>(data);
+    b->busy = false;
+    if (b->owner && gPlatform) gPlatform->Flush(*b->owner);
+}};
 
 const wl_callback_listener WaylandPlatform::kFrameDoneListener{
-        [](void* data, wl_callback* callback, std::uint32_t) {
-            auto* w = static_cast<Window*>(data);
-            wl_callback_destroy(callback);
-            w->frameCallback = nullptr;
-            if (gPlatform) gPlatform->Flush(*w);
-        }};
+    [](void* data, wl_callback* callback, std::uint32_t) {
+        auto* w = static_cast<Window*>(data);
+        wl_callback_destroy(callback);
+        w->frameCallback = nullptr;
+        if (gPlatform) gPlatform->Flush(*w);
+    }};
 
 const xdg_surface_listener WaylandPlatform::kXdgSurfaceListener{
-        [](void* data, xdg_surface* surface, std::uint32_t serial) {
-            xdg_surface_ack_configure(surface, serial);
-            if (gPlatform) gPlatform->Configured(*static_cast<Window*>(data));
-        }};
+    [](void* data, xdg_surface* surface, std::uint32_t serial) {
+        xdg_surface_ack_configure(surface, serial);
+        if (gPlatform) gPlatform->Configured(*static_cast<Window*>(data));
+    }};
 
 const xdg_toplevel_listener WaylandPlatform::kToplevelListener{
-        [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}, OnToplevelClose,
-        [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
-        [](void*, xdg_toplevel*, wl_array*) {}};
+    [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}, OnToplevelClose,
+    [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+    [](void*, xdg_toplevel*, wl_array*) {}};
 
 libdecor_interface WaylandPlatform::kDecorListener = [] {
     libdecor_interface listener{};
@@ -924,45 +940,45 @@ libdecor_frame_interface WaylandPlatform::kFrameListener = [] {
 }();
 
 const wl_seat_listener WaylandPlatform::kSeatListener{OnCapabilities,
-                                                    [](void*, wl_seat*, const char*) {}};
+                                                      [](void*, wl_seat*, const char*) {}};
 
 const wl_pointer_listener WaylandPlatform::kPointerListener{
-        OnPointerEnter,
-        OnPointerLeave,
-        OnPointerMotion,
-        OnPointerButton,
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-        [](void*, wl_pointer*) {},
-        [](void*, wl_pointer*, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-        [](void*, wl_pointer*, std::uint32_t, std::int32_t) {}};
+    OnPointerEnter,
+    OnPointerLeave,
+    OnPointerMotion,
+    OnPointerButton,
+    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+    [](void*, wl_pointer*) {},
+    [](void*, wl_pointer*, std::uint32_t) {},
+    [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
+    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {}};
 
 const wl_keyboard_listener WaylandPlatform::kKeyboardListener{
-        OnKeymap,
-        [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
-            auto* self = static_cast<WaylandPlatform*>(data);
-            self->keyboardWindow_ = self->Known(surface);
-        },
-        [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-            auto* self = static_cast<WaylandPlatform*>(data);
-            self->keyboardWindow_ = 0;
-            self->repeat_.reset();
-        },
-        OnKey,
-        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
-           std::uint32_t locked, std::uint32_t group) {
-            auto* self = static_cast<WaylandPlatform*>(data);
-            self->mods_ = {depressed, latched, locked, group};
-            if (self->xkbState_)
-                xkb_state_update_mask(self->xkbState_, depressed, latched, locked, 0, 0, group);
-        },
-        [](void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
-            auto* self = static_cast<WaylandPlatform*>(data);
-            self->repeatRate_ = rate;
-            self->repeatDelay_ = delay;
-            if (rate <= 0) self->repeat_.reset();
-        }};
+    OnKeymap,
+    [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+        auto* self = static_cast<WaylandPlatform*>(data);
+        self->keyboardWindow_ = self->Known(surface);
+    },
+    [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+        auto* self = static_cast<WaylandPlatform*>(data);
+        self->keyboardWindow_ = 0;
+        self->repeat_.reset();
+    },
+    OnKey,
+    [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+       std::uint32_t locked, std::uint32_t group) {
+        auto* self = static_cast<WaylandPlatform*>(data);
+        self->mods_ = {depressed, latched, locked, group};
+        if (self->xkbState_)
+            xkb_state_update_mask(self->xkbState_, depressed, latched, locked, 0, 0, group);
+    },
+    [](void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+        auto* self = static_cast<WaylandPlatform*>(data);
+        self->repeatRate_ = rate;
+        self->repeatDelay_ = delay;
+        if (rate <= 0) self->repeat_.reset();
+    }};
 
 // Puts the quit signals' handlers back once the platform is gone.
 class QuitSignals {
@@ -983,7 +999,8 @@ public:
     QuitSignals& operator=(const QuitSignals&) = delete;
 
 private:
-    struct sigaction savedInt_ {}, savedTerm_{};
+    struct sigaction savedInt_ {
+    }, savedTerm_{};
 };
 
 // The platform with its signal handlers, which end with it.

@@ -46,7 +46,8 @@ std::vector<std::string> SearchPath() {
 }
 
 // The themes named on the Inherits line of a theme's index.theme.
-std::vector<std::string> Inherited(const std::vector<std::string>& folders, const std::string& theme) {
+std::vector<std::string> Inherited(const std::vector<std::string>& folders,
+                                   const std::string& theme) {
     std::vector<std::string> names;
     for (const std::string& folder : folders) {
         std::ifstream index(folder + "/" + theme + "/index.theme");
@@ -58,7 +59,8 @@ std::vector<std::string> Inherited(const std::vector<std::string>& folders, cons
             for (std::string name; std::getline(list, name, ',');) {
                 const auto first = name.find_first_not_of(" \t;");
                 const auto last = name.find_last_not_of(" \t;\r");
-                if (first != std::string::npos) names.push_back(name.substr(first, last - first + 1));
+                if (first != std::string::npos)
+                    names.push_back(name.substr(first, last - first + 1));
             }
             return names;
         }
@@ -108,7 +110,8 @@ std::optional<CursorImage> LoadCursor(const std::vector<std::string>& names, int
     for (std::size_t t = 0; t < themes.size() && t < 16; ++t) {
         for (const std::string& name : names)
             for (const std::string& folder : folders)
-                if (auto image = ParseXcursor(ReadAll(folder + "/" + themes[t] + "/cursors/" + name), size))
+                if (auto image =
+                        ParseXcursor(ReadAll(folder + "/" + themes[t] + "/cursors/" + name), size))
                     return image;
         for (std::string& parent : Inherited(folders, themes[t]))
             if (std::find(themes.begin(), themes.end(), parent) == themes.end())

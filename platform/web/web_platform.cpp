@@ -30,6 +30,9 @@
 
 namespace {
 
+// The page's side is JavaScript, which clang-format would mangle as if it were C++.
+// clang-format off
+
 // The device pixels per CSS pixel, whole ones.
 EM_JS(int, JsDeviceScale, (), { return Math.floor(window.devicePixelRatio || 1); });
 
@@ -218,6 +221,8 @@ EM_JS(double, JsLocalEpochMs, (), {
     return now.getTime() - now.getTimezoneOffset() * 60000;
 });
 
+// clang-format on
+
 }  // namespace
 
 namespace platform {
@@ -392,8 +397,8 @@ private:
             case EMSCRIPTEN_EVENT_MOUSEUP: {
                 if (in->button > 2) return EM_FALSE;
                 JsUnlockAudio();
-                e.type = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EventType::MouseDown
-                                                            : EventType::MouseUp;
+                e.type =
+                    type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EventType::MouseDown : EventType::MouseUp;
                 e.button = in->button == 0   ? MouseButton::Left
                            : in->button == 1 ? MouseButton::Middle
                                              : MouseButton::Right;

@@ -130,13 +130,16 @@ bool DesktopSession::StartSway(const std::string& background) {
     const auto config = dir_.path() / "sway.conf";
     std::ofstream(config) << "output * bg " << background << " solid_color\n";
     chmod(config.c_str(), 0644);
-    test_support::Env env{"PATH=/usr/bin:/bin", "DISPLAY=" + x_.display(),
+    test_support::Env env{"PATH=/usr/bin:/bin",
+                          "DISPLAY=" + x_.display(),
                           "HOME=" + waylandRuntime_.string(),
-                          "XDG_RUNTIME_DIR=" + waylandRuntime_.string(), "WLR_BACKENDS=x11",
+                          "XDG_RUNTIME_DIR=" + waylandRuntime_.string(),
+                          "WLR_BACKENDS=x11",
                           "WLR_RENDERER=pixman"};
     std::vector<std::string> args{"sway", "--config", config.string()};
     if (root)
-        args.insert(args.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+        args.insert(args.begin(),
+                    {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     const std::string log = (dir_.path() / "sway.log").string();
     sway_ = test_support::Spawn(args, env, log, log);
     // Ready once its socket is there and it has painted its desktop.

@@ -13,7 +13,7 @@ namespace {
 
 struct Outcome {
     int status = -1;
-    std::string errors;  // all of stderr
+    std::string errors;   // all of stderr
     std::string skipped;  // why the case could not run here
 };
 

@@ -172,7 +172,8 @@ TEST_F(DesktopOpenerTest, StartsOneOpenerForAnAddressAwaitingItsVerdict) {
     EXPECT_EQ(Verdicts(), (std::vector<bool>{false, false}));
     auto started = lines();
     std::sort(started.begin(), started.end());
-    EXPECT_EQ(started, (std::vector<std::string>{"https://example.test/a", "https://example.test/b"}));
+    EXPECT_EQ(started,
+              (std::vector<std::string>{"https://example.test/a", "https://example.test/b"}));
 
     EXPECT_TRUE(opener_.Open("https://example.test/a"));
     ASSERT_TRUE(Eventually([&] { return VerdictCount() == 3; }));
@@ -189,8 +190,9 @@ TEST_F(DesktopOpenerTest, GivesTheOpenerTheEnvironmentTheGameWasStartedWith) {
     platform::DesktopOpener opener([&](bool) { ++verdicts; }, std::chrono::milliseconds(400),
                                    {"TAVRA_TEST_OWN"});
     const fs::path record = dir_ / "env";
-    InstallOpener("printf '%s %s' \"${TAVRA_TEST_OWN-unset}\" \"${TAVRA_TEST_INHERITED-unset}\" > '" +
-                  record.string() + "'");
+    InstallOpener(
+        "printf '%s %s' \"${TAVRA_TEST_OWN-unset}\" \"${TAVRA_TEST_INHERITED-unset}\" > '" +
+        record.string() + "'");
     EXPECT_TRUE(opener.Open("https://example.test/"));
     ASSERT_TRUE(Eventually([&] { return verdicts == 1; }));
     EXPECT_EQ(ReadFile(record), "unset desktop");

@@ -218,8 +218,7 @@ protected:
 // though SDL names no format for it: the game's windows show there with their pixels.
 TEST_F(DeepColourTest, ShowsWindowsWithTheirPixels) {
     const std::string title = "tavra-test-deep-" + std::to_string(getpid());
-    const platform::WindowId main =
-        platform_->OpenWindow(test_support::Request(title, 200, 100));
+    const platform::WindowId main = platform_->OpenWindow(test_support::Request(title, 200, 100));
     ASSERT_NE(main, 0);
     std::vector<std::uint32_t> frame(200 * 100, 0x00336699u);
     frame[20 * 200 + 10] = 0x00FF8000u;

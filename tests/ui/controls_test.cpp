@@ -290,10 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                           green.SetImage(Solid(20, 20, RGB(0, 200, 0)));
                           s.image->Picture.Assign(green);
                       }},
-        VisibleChange{"PictureSet",
-                      [](const Scene& s) {
-                          s.image->Picture.SetImage(Solid(20, 20, RGB(0, 0, 200)));
-                      }},
+        VisibleChange{
+            "PictureSet",
+            [](const Scene& s) { s.image->Picture.SetImage(Solid(20, 20, RGB(0, 0, 200))); }},
         VisibleChange{"ImageStretch", [](const Scene& s) { s.image->Stretch = false; }},
         VisibleChange{"ImageProportional", [](const Scene& s) { s.image->Proportional = true; }},
         VisibleChange{"LabelFont", [](const Scene& s) { s.label->Font = BigFont(); }},

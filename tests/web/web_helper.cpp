@@ -68,8 +68,8 @@ int Solve(const char* assets, const char* path) {
     std::array<int, 16> shown{}, goal{};
     for (int c = 0; c < 16; ++c) {
         shown[c] = board.Classify(screen, e2e::BoardCell(c).x, e2e::BoardCell(c).y, kBoard.tile);
-        goal[c] = pattern.Classify(screen, e2e::PatternCell(c).x, e2e::PatternCell(c).y,
-                                   kPattern.tile);
+        goal[c] =
+            pattern.Classify(screen, e2e::PatternCell(c).x, e2e::PatternCell(c).y, kPattern.tile);
     }
     solver::Board state;
     std::vector<int> presses;
