@@ -193,7 +193,7 @@ public:
             if (failure_.empty()) failure_ = "cannot draw the window: " + OneLine(SDL_GetError());
             return;
         }
-        if (keepFrames_) {
+        if (!driverKeepsPixels_) {
             KeptFrame& kept = kept_[window];
             if (frame.pixels != kept.pixels.data()) Keep(kept, frame, changed);
             // A surface made anew (Wayland makes one at every configure) starts black: all of the
@@ -246,7 +246,7 @@ public:
     std::optional<FrameTarget> LendFrame(WindowId window) override {
         // Only X11 keeps a surface's pixels for the next frame; the surface must hold layout
         // pixels one for one, in the toolkit's own layout.
-        if (keepFrames_) return std::nullopt;
+        if (!driverKeepsPixels_) return std::nullopt;
         SDL_Window* target = Find(window);
         if (!target) return std::nullopt;
         const auto layout = layoutWidth_.find(window);
@@ -576,8 +576,9 @@ private:
     std::map<unsigned long, WindowId> byX11Id_;
     std::map<WindowId, int> layoutWidth_;
     std::optional<int> scale_;
-    // Only X11 keeps a window surface's pixels whatever happens to the window.
-    bool keepFrames_ = std::string_view(SDL_GetCurrentVideoDriver()) != "x11";
+    // Only X11 keeps a window surface's pixels whatever happens to the window; on the other
+    // drivers this backend keeps a copy of each frame to repaint from.
+    const bool driverKeepsPixels_ = std::string_view(SDL_GetCurrentVideoDriver()) == "x11";
     std::map<WindowId, KeptFrame> kept_;
     std::map<WindowId, SDL_Surface*> lent_;  // the surface last lent to each window
     std::vector<std::uint32_t> scaled_;
