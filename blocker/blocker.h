@@ -47,16 +47,17 @@ public:
     ui::TCheckBox* SFX;              // the sound switch, in the gap of Label9's caption
     ui::TTimer* Timer1;              // the one-second clock tick, running from the first move
 
-    // The puzzle state.
-    int LastTile = 0;
-    int MoveCount = 0;
-    ui::TDateTime StartTime = 0;
-    ui::TDateTime Elapsed = 0;
-    bool GameActive = false;
-    bool AwaitFirstMove = false;
-    std::array<ui::TImage*, 6> Swatches{};
-    std::array<ui::TImage*, 16> BoardTiles{};
-    std::array<ui::TImage*, 16> PatternTiles{};
+    // The puzzle state. There is no board array: a tile's Left/Top is its cell, its Tag its
+    // colour.
+    int LastTile = 0;             // the last tile index; that board tile is the blank in play
+    int MoveCount = 0;            // what Panel2 shows
+    ui::TDateTime StartTime = 0;  // when the first move of this game was made
+    ui::TDateTime Elapsed = 0;    // what DisplayTime shows, as a date-time
+    bool GameActive = false;      // a game is in play: tiles move, New Game is disabled
+    bool AwaitFirstMove = false;  // the clock starts at the next move
+    std::array<ui::TImage*, 6> Swatches{};       // the hidden swatches by colour number
+    std::array<ui::TImage*, 16> BoardTiles{};    // the 140-pixel tiles of the board
+    std::array<ui::TImage*, 16> PatternTiles{};  // the 40-pixel tiles of the target pattern
 
     // Handlers.
     void FormCreate(ui::TObject* Sender);
