@@ -1,4 +1,5 @@
-// The desktop backend of the system the program was built for: SDL on Linux, Win32 on Windows.
+// The desktop backend of the system the program was built for: SDL or Wayland on Linux (the
+// display-choice table decides), Win32 on Windows.
 #pragma once
 
 #include <memory>

@@ -18,9 +18,8 @@ int Fatal(const std::string& reason) {
 
 int Run(platform::Platform* platform, const std::string& startError) {
     if (platform == nullptr) return Fatal(startError);
-    // The pictures decode as the main window's controls load them. Decoding them ahead on a
-    // thread of their own, beside the connection, was measured: no sooner at the first frame,
-    // and about 240 KiB more resident.
+    // The pictures decode as the main window's controls load them, on this thread: decoding
+    // them ahead beside the connection brought the first frame no sooner and cost 240 KiB.
     ui::TApplication application(*platform);
     application.InstallResources(assets::ModuleResources());
     application.Title = "Tavra";
