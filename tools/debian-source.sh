@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sourced by the cross builds' dependency scripts: unpacks one of Debian 12's source packages
-# through a private sources list (the system's lists stay untouched).
+# Sourced by the cross builds' dependency scripts: Debian 12's source packages, fetched through a
+# private sources list (the system's lists stay untouched) and built with CMake.
 #
 #   fetch_debian_source <cache dir> <source package> <version>
 #
@@ -30,4 +30,24 @@ SOURCES
   mv "$unpacked" "$dir"
   rm -rf "$work"
   echo "$dir"
+}
+
+#   build_once <prefix> <work dir> <label> <name> <source dir> <cmake configure command...>
+#
+# configures <source dir> with the command given (a cmake command line, -S and -B added), builds
+# it with $JOBS jobs and installs it into <prefix>, once per source version; the log ends up in
+# <work dir>/<name>.log, and its end is shown when a step fails.
+build_once() {
+  local prefix=$1 work=$2 label=$3 name=$4 src=$5; shift 5
+  local stamp
+  stamp="$prefix/.built-$name-$(basename "$src")"
+  [ -e "$stamp" ] && return
+  echo "Building $name for $label" >&2
+  local dir="$work/$name" log="$work/$name.log"
+  rm -rf "$dir" && mkdir -p "$dir"
+  { "$@" -S "$src" -B "$dir" > "$log" 2>&1 &&
+    cmake --build "$dir" -j "${JOBS:-$(nproc)}" >> "$log" 2>&1 &&
+    cmake --install "$dir" >> "$log" 2>&1; } || { tail -30 "$log" >&2; exit 1; }
+  rm -rf "$dir"
+  touch "$stamp"
 }

@@ -9,7 +9,6 @@ set -euo pipefail
 cache=$(realpath -m "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 prefix="$cache/wasm"
-jobs=${JOBS:-$(nproc)}
 # shellcheck source=tools/web/env.sh
 source "$root/tools/web/env.sh"
 # shellcheck source=tools/debian-source.sh
@@ -20,20 +19,10 @@ jpeg=$(fetch_debian_source "$cache" libjpeg-turbo 1:2.1.5-2)
 freetype=$(fetch_debian_source "$cache" freetype 2.12.1+dfsg-5+deb12u4)
 mkdir -p "$prefix"
 
-build() {  # <name> <source dir> <cmake options...>: configure, build, install into $prefix
-  local name=$1 src=$2; shift 2
-  local stamp="$prefix/.built-$name-$(basename "$src")"
-  [ -e "$stamp" ] && return
-  echo "Building $name for wasm" >&2
-  local dir="$cache/build/$name"
-  rm -rf "$dir" && mkdir -p "$dir"
-  emcmake cmake -S "$src" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$web_emulator" -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF "$@" > "$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; exit 1; }
-  cmake --build "$dir" -j "$jobs" >> "$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; exit 1; }
-  cmake --install "$dir" >> "$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; exit 1; }
-  rm -rf "$dir"
-  touch "$stamp"
+build() {  # <name> <source dir> <cmake options...>
+  build_once "$prefix" "$cache/build" wasm "$1" "$2" emcmake cmake -G "Unix Makefiles" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR="$web_emulator" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "${@:3}"
 }
 
 # No SIMD: WebAssembly has no x86 or Arm vector code to run.

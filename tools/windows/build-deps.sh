@@ -13,7 +13,6 @@ cache=$(realpath -m "$2")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 toolchain="$root/cmake/toolchain-$arch-w64-mingw32.cmake"
 prefix="$cache/$arch"
-jobs=${JOBS:-$(nproc)}
 
 # The versions Debian 12 ships; the Linux build links the same ones.
 jpeg_src=libjpeg-turbo jpeg_version=1:2.1.5-2
@@ -26,20 +25,11 @@ mkdir -p "$cache/src" "$prefix"
 source "$root/tools/debian-source.sh"
 fetch() { fetch_debian_source "$cache" "$@"; }
 
-build() {  # <name> <source dir> <cmake options...>: configure, build, install into $prefix
-  local name=$1 src=$2; shift 2
-  local stamp="$prefix/.built-$name-$(basename "$src")"
-  [ -e "$stamp" ] && return
-  echo "Building $name for $arch" >&2
-  local dir="$cache/build/$arch/$name"
-  rm -rf "$dir" && mkdir -p "$dir"
-  cmake -S "$src" -B "$dir" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" > "$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; exit 1; }
-  cmake --build "$dir" -j "$jobs" >> "$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; exit 1; }
-  cmake --install "$dir" >> "$dir.log" 2>&1 || { tail -30 "$dir.log" >&2; exit 1; }
-  rm -rf "$dir"
-  touch "$stamp"
+build() {  # <name> <source dir> <cmake options...>
+  build_once "$prefix" "$cache/build/$arch" "$arch" "$1" "$2" cmake -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "${@:3}"
 }
 
 jpeg=$(fetch "$jpeg_src" "$jpeg_version")
