@@ -1,4 +1,4 @@
-// The SDL key table.
+// The SDL key, modifier and button tables.
 #include "platform/sdl/key_map.h"
 
 #include "platform/platform.h"
@@ -57,6 +57,23 @@ unsigned ModifierBits(Uint16 mod) {
     if (mod & KMOD_ALT) bits |= kAlt;
     if (mod & KMOD_CTRL) bits |= kCtrl;
     return bits;
+}
+
+unsigned ButtonBits(Uint32 mask) {
+    unsigned bits = 0;
+    if (mask & SDL_BUTTON_LMASK) bits |= kLeftButton;
+    if (mask & SDL_BUTTON_RMASK) bits |= kRightButton;
+    if (mask & SDL_BUTTON_MMASK) bits |= kMiddleButton;
+    return bits;
+}
+
+std::optional<MouseButton> ButtonOf(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return MouseButton::Left;
+        case SDL_BUTTON_RIGHT: return MouseButton::Right;
+        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+        default: return std::nullopt;
+    }
 }
 
 }  // namespace platform::sdl

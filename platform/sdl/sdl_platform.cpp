@@ -65,23 +65,6 @@ std::string OneLine(const char* text) {
     return line;
 }
 
-unsigned ButtonBits(Uint32 mask) {
-    unsigned bits = 0;
-    if (mask & SDL_BUTTON_LMASK) bits |= kLeftButton;
-    if (mask & SDL_BUTTON_RMASK) bits |= kRightButton;
-    if (mask & SDL_BUTTON_MMASK) bits |= kMiddleButton;
-    return bits;
-}
-
-std::optional<MouseButton> ButtonOf(Uint8 button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT: return MouseButton::Left;
-        case SDL_BUTTON_RIGHT: return MouseButton::Right;
-        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-        default: return std::nullopt;
-    }
-}
-
 class SdlPlatform final : public Platform {
 public:
     explicit SdlPlatform(std::vector<std::string> ownVariables)
@@ -493,7 +476,7 @@ private:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 auto window = Known(in.button.windowID);
-                auto button = ButtonOf(in.button.button);
+                auto button = sdl::ButtonOf(in.button.button);
                 if (!window || !button) return std::nullopt;
                 const bool down = in.type == SDL_MOUSEBUTTONDOWN;
                 if (down) {
@@ -511,7 +494,7 @@ private:
                 out.x = in.button.x;
                 out.y = in.button.y;
                 out.button = *button;
-                out.shift = sdl::ModifierBits(SDL_GetModState()) | ButtonBits(heldButtons_);
+                out.shift = sdl::ModifierBits(SDL_GetModState()) | sdl::ButtonBits(heldButtons_);
                 if (down && in.button.clicks >= 2 && in.button.clicks % 2 == 0)
                     out.shift |= kDoubleClick;
                 return out;
@@ -533,7 +516,7 @@ private:
                 out.window = *window;
                 out.x = motion.x;
                 out.y = motion.y;
-                out.shift = sdl::ModifierBits(SDL_GetModState()) | ButtonBits(motion.state);
+                out.shift = sdl::ModifierBits(SDL_GetModState()) | sdl::ButtonBits(motion.state);
                 return out;
             }
             case SDL_KEYDOWN: {
@@ -543,7 +526,7 @@ private:
                 out.type = EventType::KeyDown;
                 out.window = *window;
                 out.key = key;
-                out.shift = sdl::ModifierBits(in.key.keysym.mod) | ButtonBits(heldButtons_);
+                out.shift = sdl::ModifierBits(in.key.keysym.mod) | sdl::ButtonBits(heldButtons_);
                 if (*window != mainWindow_ && IsBoxAnswer(key)) {
                     // Held back until the key is released (or a while has passed), so that
                     // the release reaches the box that got the press: a box gone by then

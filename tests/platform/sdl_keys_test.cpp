@@ -116,4 +116,19 @@ TEST(SdlKeys, ShiftAltAndCtrlOfEitherSideBecomeShiftBits) {
     }
 }
 
+// Buttons held during a move or a key, and the button of a press; the extra buttons (X1, X2) are
+// not the game's.
+TEST(SdlKeys, MouseButtonsBecomeTheGamesButtonsAndBits) {
+    using platform::MouseButton;
+    EXPECT_EQ(platform::sdl::ButtonBits(0), 0u);
+    EXPECT_EQ(platform::sdl::ButtonBits(SDL_BUTTON_LMASK | SDL_BUTTON_MMASK),
+              platform::kLeftButton | platform::kMiddleButton);
+    EXPECT_EQ(platform::sdl::ButtonBits(SDL_BUTTON_RMASK | SDL_BUTTON_X1MASK),
+              platform::kRightButton);
+    EXPECT_EQ(platform::sdl::ButtonOf(SDL_BUTTON_LEFT), MouseButton::Left);
+    EXPECT_EQ(platform::sdl::ButtonOf(SDL_BUTTON_MIDDLE), MouseButton::Middle);
+    EXPECT_EQ(platform::sdl::ButtonOf(SDL_BUTTON_RIGHT), MouseButton::Right);
+    EXPECT_EQ(platform::sdl::ButtonOf(SDL_BUTTON_X1), std::nullopt);
+}
+
 }  // namespace
