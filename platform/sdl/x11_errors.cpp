@@ -4,6 +4,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/diagnostic.h"
 
 namespace platform::sdl {
 namespace {
@@ -15,6 +20,16 @@ int FilterErrors(Display* display, XErrorEvent* error) {
     // reason to.
     if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
     return g_previous != nullptr ? g_previous(display, error) : 0;
+}
+
+// Xlib lets no program go on once its connection is gone: this handler must not return. So the
+// fault is said here, as the program's one line, and the program ends at once with status 1;
+// exit() would run handlers that may touch the dead connection again.
+int EndOnLostConnection(Display* display) {
+    const char* name = display != nullptr ? DisplayString(display) : nullptr;
+    platform::Diagnose(std::string("lost the connection to the X display \"") +
+                       (name != nullptr ? name : "") + "\"");
+    _exit(1);
 }
 
 // Runs on the thread that pumps SDL's events, for every event before it is queued.
@@ -30,6 +45,7 @@ int KeepOnlyDestruction(void*, SDL_Event* event) {
 void TolerateLateWindowErrors() {
     static const bool installed = [] {
         g_previous = XSetErrorHandler(FilterErrors);
+        XSetIOErrorHandler(EndOnLostConnection);
         return true;
     }();
     (void)installed;

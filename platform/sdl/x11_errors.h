@@ -11,7 +11,8 @@ namespace platform::sdl {
 // at any moment (a window manager, `xdotool windowclose`), and SDL wakes its event wait by
 // sending to a window that may just have gone: requests on a window that no longer exists
 // fail with BadWindow or BadDrawable, which are ignored. Other errors go on to the handler that
-// was there before.
+// was there before. A connection lost for good (the X server gone) ends the program with one
+// line and status 1: Xlib allows no way back to the loop from there.
 void TolerateLateWindowErrors();
 
 // Lets SDL hand over, of all the X events it reads, only the destruction of windows.

@@ -1,6 +1,8 @@
 // How the program ends under each fault it cannot play on from: the exit status and the one line
 // on stderr. The desktop's faults run the built game; the faults that come while the game runs
 // run it on the headless backend, which fails on cue as a desktop backend does.
+#include <signal.h>
+
 #include <functional>
 
 #include "e2e_support.h"
@@ -18,8 +20,9 @@ struct Outcome {
 };
 
 // The built game, started with no display but `display` (unset when empty) and a server of
-// `depth` bits per pixel there when not 0.
-Outcome BuiltGame(const char* display, int depth) {
+// `depth` bits per pixel there when not 0; that server killed once the game's window shows when
+// `loseServer`.
+Outcome BuiltGame(const char* display, int depth, bool loseServer = false) {
     Outcome outcome;
     const std::string game = Setting("TAVRA_GAME");
     if (game.empty()) return {-1, "", "TAVRA_GAME is set by CTest"};
@@ -41,6 +44,17 @@ Outcome BuiltGame(const char* display, int depth) {
     const fs::path errors = dir.path() / "stderr.txt";
     pid_t pid = Spawn({game}, env, "/dev/null", errors.string());
     if (pid == 0) return {-1, "the game did not start", ""};
+    if (loseServer) {
+        const Env tools = WithVariable(CurrentEnv(), "DISPLAY", name);
+        if (!Eventually([&] {
+                return !Run({"xdotool", "search", "--onlyvisible", "--name", "^Tavra$"}, tools)
+                            .out.empty();
+            })) {
+            End(pid);
+            return {-1, "the game's window never showed; stderr: " + ReadFile(errors), ""};
+        }
+        kill(server->pid(), SIGKILL);
+    }
     const auto status = AwaitExit(pid, 30);
     if (!status) End(pid);
     outcome.status = status.value_or(-1);
@@ -99,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "tavra: cannot open the X display \":65000\": ", true},
         FaultCase{"EightBitColourMap", [] { return BuiltGame("", 8); }, 1,
                   "tavra: cannot draw on the X display \":", true},
+        FaultCase{"XServerGoneWhilePlaying", [] { return BuiltGame("", 24, true); }, 1,
+                  "tavra: lost the connection to the X display \":", true},
         FaultCase{"MainWindowRefused",
                   [] {
                       return HeadlessGame([](platform::HeadlessPlatform& p) {
