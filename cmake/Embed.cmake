@@ -2,6 +2,7 @@
 # resources of an executable are found by type and name.
 #
 #   tavra_embed(<target> <function> <header-namespace> [COLD_TYPES <type>...]
+#               [EXECUTABLE_TYPES <type>...]
 #               RESOURCES <type> <name> <file> [<type> <name> <file> ...])
 #
 # adds to <target> a generated source that defines
@@ -9,9 +10,11 @@
 # listing each file's bytes under its type and name. On ELF systems the files of the COLD_TYPES,
 # read only later in a run, are gathered in a section of their own, apart from what start-up
 # reads: the kernel maps a file's pages in blocks around each one read, and would otherwise
-# bring them in with their neighbours.
+# bring them in with their neighbours. On Windows the files of the EXECUTABLE_TYPES are not
+# embedded: they are resources of the executable already, which the system finds by name, and
+# their rows take the bytes from <namespace>::ExecutableResource(type, name), defined by <target>.
 function(tavra_embed target function namespace)
-  cmake_parse_arguments(ARG "" "" "RESOURCES;COLD_TYPES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "RESOURCES;COLD_TYPES;EXECUTABLE_TYPES" ${ARGN})
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/embed_${function}")
   file(MAKE_DIRECTORY "${dir}")
   set(asm "")
@@ -19,6 +22,7 @@ function(tavra_embed target function namespace)
   set(rows "")
   set(files "")
   set(index 0)
+  set(lent_decl "")
   # A read-only data section per file; on Windows the linker gathers .rdata$* into .rdata.
   if(WIN32)
     set(section_prefix ".rdata$")
@@ -38,6 +42,12 @@ function(tavra_embed target function namespace)
     math(EXPR i2 "${index} + 2")
     list(GET ARG_RESOURCES ${i1} name)
     list(GET ARG_RESOURCES ${i2} path)
+    if(WIN32 AND type IN_LIST ARG_EXECUTABLE_TYPES)
+      string(APPEND rows "    {\"${type}\", \"${name}\", ExecutableResource(\"${type}\", \"${name}\")},\n")
+      set(lent_decl "std::span<const std::uint8_t> ExecutableResource(std::string_view type, std::string_view name);\n")
+      math(EXPR index "${index} + 3")
+      continue()
+    endif()
     string(MAKE_C_IDENTIFIER "${function}_${type}_${name}" sym)
     set(section "${section_prefix}${sym}")
     if(NOT WIN32 AND NOT EMSCRIPTEN AND type IN_LIST ARG_COLD_TYPES)
@@ -68,7 +78,7 @@ extern \"C\" {
 ${decls}}
 
 namespace ${namespace} {
-std::span<const ui::Resource> ${function}() {
+${lent_decl}std::span<const ui::Resource> ${function}() {
   static const ui::Resource table[] = {
 ${rows}  };
   return table;

@@ -140,7 +140,8 @@ public:
     // RIFF WAVE file and `name` its resource name, both from the executable, so the bytes
     // outlive the playback. A backend plays one of the two: the bytes, with the name only a
     // label for records and diagnostics (SDL, Wayland, web, headless), or the executable's
-    // resource of that name, ignoring the bytes (Win32). So the two must be the same sound.
+    // resource of that name, ignoring the bytes (Win32, where the bytes are read from that very
+    // resource). So the two must be the same sound.
     virtual void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) = 0;
 
     // Hands an address to the desktop's opener without waiting for it. False when it could

@@ -1,4 +1,4 @@
-// The sound player and the shell as the game calls them, and the executable's WAVE resources.
+// The sound player and the shell as the game calls them, and the executable's resources.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #define UNICODE
@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "assets/assets.h"
 #include "platform/win32/win32_platform.h"
 #include "support/files.h"
 #include "system_calls_recorder.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -114,6 +116,45 @@ TEST(GameExecutableTest, HoldsTheGeneratedSoundsAsWaveResourcesAndItsIcon) {
     EXPECT_EQ(FindResourceA(module.get(), "NOSUCH", "WAVE"), nullptr);
     EXPECT_NE(FindResourceA(module.get(), "MAINICON", MAKEINTRESOURCEA(14)),
               nullptr);  // RT_GROUP_ICON
+}
+
+// The sounds and the icon are in the executable once, as the resources the system looks up:
+// the table of embedded files reads them from there instead of carrying a second copy.
+TEST(GameExecutableTest, CarriesEachSoundAndTheIconOnce) {
+    const std::string game = Setting("TAVRA_WINDOWS_GAME"),
+                      assets = Setting("TAVRA_WINDOWS_ASSETS");
+    ASSERT_FALSE(game.empty() || assets.empty());
+    const std::string exe = test_support::ReadFile(WindowsPath(game));
+    for (const char* file : {"MOVE.wav", "DONE.wav", "MAINICON.ico"}) {
+        SCOPED_TRACE(file);
+        const std::string generated = test_support::ReadFile(WindowsPath(assets + "/" + file));
+        ASSERT_GT(generated.size(), 600u);
+        // A run of samples or pixels from the middle: no header another file may share.
+        const std::string probe = generated.substr(generated.size() / 2, 256);
+        int copies = 0;
+        for (auto at = exe.find(probe); at != std::string::npos; at = exe.find(probe, at + 1))
+            ++copies;
+        EXPECT_EQ(copies, 1);
+    }
+}
+
+// This test program carries the same resources as the game: the table hands out the very files
+// that were generated, the icon put back together from the pieces the resource compiler made.
+TEST(GameExecutableTest, TheTableReadsTheSoundsAndTheIconFromTheExecutable) {
+    const std::string assets = Setting("TAVRA_WINDOWS_ASSETS");
+    ASSERT_FALSE(assets.empty());
+    const struct {
+        const char *type, *name, *file;
+    } rows[] = {{"WAVE", "MOVE", "MOVE.wav"},
+                {"WAVE", "DONE", "DONE.wav"},
+                {"ICON", "MAINICON", "MAINICON.ico"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto bytes = ui::FindIn(assets::ModuleResources(), row.type, row.name);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+                  test_support::ReadFile(WindowsPath(assets + "/" + row.file)));
+    }
+    EXPECT_TRUE(ui::FindIn(assets::ModuleResources(), "WAVE", "NOSUCH").empty());
 }
 
 }  // namespace
