@@ -18,11 +18,13 @@
 namespace e2e {
 namespace {
 
-constexpr int kLayoutWidth = 761, kLayoutHeight = 562;
+constexpr int kLayoutWidth = kClientWidth, kLayoutHeight = kClientHeight;
 constexpr Rgb kCounterPanel{64, 0, 64};
 // The panels' inner area in the layout (inside their 1-pixel lowered edge): the left edge of
 // the move counter's and the top of both.
-constexpr int kPanelsLeft = 583, kPanelsTop = 445, kPanelsRight = 744;
+constexpr int kPanelsLeft = designed::kMovesCounter.left + 1,
+              kPanelsTop = designed::kMovesCounter.top + 1,
+              kPanelsRight = designed::kTimeCounter.left + designed::kTimeCounter.width - 1;
 
 std::string Game() {
     const char* game = std::getenv("TAVRA_GAME");

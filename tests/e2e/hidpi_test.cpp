@@ -12,8 +12,13 @@
 namespace e2e {
 namespace {
 
-// The parts of the side panel that every new game shows alike (the pattern differs).
-constexpr Rect kStaticAreas[] = {{562, 0, 199, 60}, {562, 226, 199, 336}};
+// The parts of the side panel that every new game shows alike: above the pattern's frame, and
+// from a pixel below it down (the pattern differs).
+constexpr int kSideLeft = designed::kSeparator.left, kSideWidth = kClientWidth - kSideLeft;
+constexpr int kBelowPattern = designed::kPatternFrame.top + designed::kPatternFrame.height + 1;
+constexpr Rect kStaticAreas[] = {
+    {kSideLeft, 0, kSideWidth, designed::kPatternFrame.top},
+    {kSideLeft, kBelowPattern, kSideWidth, kClientHeight - kBelowPattern}};
 
 TEST(HiDpi, At192DpiTheWindowIsDoubledInWholePixelsAndPressedWhereItShows) {
     DesktopSession session(2560, 1600);

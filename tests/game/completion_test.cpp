@@ -192,7 +192,8 @@ TEST_F(AfterCompletionTest, TheBoardShowsEveryTileAndTakesNoMorePresses) {
         form->Swatches[static_cast<std::size_t>(last->Tag)]->Picture.Graphic();
     const media::Image* background = form->Image1->Picture.Graphic();
     EXPECT_EQ(Pixel(492, 492), swatch->At(75, 75) & 0xFFFFFF);
-    EXPECT_NE(Pixel(492, 492), background->At(492 * 150 / 761, 492 * 150 / 562) & 0xFFFFFF);
+    EXPECT_NE(Pixel(492, 492),
+              background->At(492 * 150 / kClientWidth, 492 * 150 / kClientHeight) & 0xFFFFFF);
 
     platform.sounds.clear();
     const std::vector<int> cells = [this] {
@@ -202,7 +203,7 @@ TEST_F(AfterCompletionTest, TheBoardShowsEveryTileAndTakesNoMorePresses) {
     }();
     PressCell(11);
     PressCell(14);
-    Press(604, 82);
+    Press(kPattern.Left(0) + 20, kPattern.Top(0) + 20);
     Key(ui::VK_LEFT);
     Key(ui::VK_DOWN);
     Wait(3000);

@@ -74,13 +74,16 @@ TEST_P(PressTest, OnlyATileBesideTheBlankSlidesButEveryTileSounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     BlankInCell5, PressTest,
-    ::testing::Values(
-        OnCell("LeftNeighbour", 4, 4, true), OnCell("RightNeighbour", 6, 6, true),
-        OnCell("NeighbourAbove", 1, 1, true), OnCell("NeighbourBelow", 9, 9, true),
-        PressCase{"NeighboursFarEdge", 2, 143, 4, true}, OnCell("DiagonalUpLeft", 0, -1, true),
-        OnCell("DiagonalDownRight", 10, -1, true), OnCell("TwoApartInTheRow", 7, -1, true),
-        OnCell("TwoApartInTheColumn", 13, -1, true), PressCase{"PatternTile", 604, 102, -1, true},
-        OnCell("BlanksOwnCell", 5, -1, false), PressCase{"BesideTheBoard", 570, 300, -1, false}),
+    ::testing::Values(OnCell("LeftNeighbour", 4, 4, true), OnCell("RightNeighbour", 6, 6, true),
+                      OnCell("NeighbourAbove", 1, 1, true), OnCell("NeighbourBelow", 9, 9, true),
+                      PressCase{"NeighboursFarEdge", 2, 143, 4, true},
+                      OnCell("DiagonalUpLeft", 0, -1, true),
+                      OnCell("DiagonalDownRight", 10, -1, true),
+                      OnCell("TwoApartInTheRow", 7, -1, true),
+                      OnCell("TwoApartInTheColumn", 13, -1, true),
+                      PressCase{"PatternTile", kPattern.Left(4) + 20, kPattern.Top(4), -1, true},
+                      OnCell("BlanksOwnCell", 5, -1, false),
+                      PressCase{"BesideTheBoard", designed::kSeparator.left + 8, 300, -1, false}),
     [](const ::testing::TestParamInfo<PressCase>& p) { return std::string(p.param.name); });
 
 struct KeyCase {

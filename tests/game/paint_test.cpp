@@ -62,8 +62,10 @@ TEST_F(PaintTest, TilesShowTheirSwatchAndTheBlanksCellShowsTheBackground) {
             EXPECT_EQ(Pixel(mark->Left + dx, mark->Top + dy), SwatchAt(mark->Tag, dx, dy, 40));
     }
     // Gaps around the board and beside the controls show the stretched background.
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 300}, std::pair{300, 1},
-                               std::pair{566, 300}, std::pair{760, 300}, std::pair{760, 561}})
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{1, 300}, std::pair{300, 1},
+          std::pair{designed::kSeparator.left + 4, 300}, std::pair{kClientWidth - 1, 300},
+          std::pair{kClientWidth - 1, kClientHeight - 1}})
         EXPECT_EQ(Pixel(x, y), BackgroundAt(x, y)) << x << "," << y;
 }
 
