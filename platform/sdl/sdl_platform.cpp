@@ -67,8 +67,9 @@ std::string OneLine(const char* text) {
 
 class SdlPlatform final : public Platform {
 public:
-    explicit SdlPlatform(std::vector<std::string> ownVariables)
-        : ownVariables_(std::move(ownVariables)) {
+    SdlPlatform(std::vector<std::string> ownVariables, bool deepColour)
+        : ownVariables_(std::move(ownVariables)),
+          rendererFlag_(deepColour ? SDL_WINDOW_OPENGL : 0) {
         openFailedEvent_ = SDL_RegisterEvents(1);
     }
 
@@ -88,7 +89,7 @@ public:
         const bool dialog = request.role == WindowRole::Dialog;
         // A normal window, so that taskbars and Alt-Tab list it; on Wayland the compositor's
         // output scale reaches the window surface instead of a blurred enlargement.
-        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | rendererFlag_;
         int x = SDL_WINDOWPOS_CENTERED;
         int y = SDL_WINDOWPOS_CENTERED;
         SDL_Window* owner = dialog ? Find(request.owner) : nullptr;
@@ -142,7 +143,6 @@ public:
 
         const WindowId id = nextId_++;
         bySdlId_[SDL_GetWindowID(window.get())] = id;
-        if (const unsigned long xid = sdl::X11Window(window.get())) byX11Id_[xid] = id;
         layoutWidth_[id] = request.width;
         windows_[id] = std::move(window);
         if (!dialog) mainWindow_ = id;
@@ -153,7 +153,6 @@ public:
         auto found = windows_.find(window);
         if (found == windows_.end()) return;
         bySdlId_.erase(SDL_GetWindowID(found->second.get()));
-        std::erase_if(byX11Id_, [window](const auto& entry) { return entry.second == window; });
         layoutWidth_.erase(window);
         kept_.erase(window);
         lent_.erase(window);
@@ -438,6 +437,16 @@ private:
         return found->second;
     }
 
+    // The window whose X window this is now. Asked at the time of the event, not remembered from
+    // the window's creation: SDL replaces the X window under an SDL window when a renderer needs
+    // one of another kind (deep colour), and the old one's destruction is no one's doing.
+    std::optional<WindowId> ByX11Window(unsigned long xwindow) const {
+        if (xwindow == 0) return std::nullopt;
+        for (const auto& [id, window] : windows_)
+            if (sdl::X11Window(window.get()) == xwindow) return id;
+        return std::nullopt;
+    }
+
     // The one place where SDL events become ours; nothing for events of no interest.
     std::optional<Event> Translate(const SDL_Event& in) {
         Event out;
@@ -452,10 +461,10 @@ private:
             case SDL_SYSWMEVENT: {
                 // Another client destroyed one of our windows: without its main window the program
                 // ends; a box that is gone counts as closed.
-                const auto found = byX11Id_.find(sdl::DestroyedX11Window(in));
-                if (found == byX11Id_.end()) return std::nullopt;
-                out.window = found->second;
-                out.type = found->second == mainWindow_ ? EventType::Quit : EventType::CloseRequest;
+                const auto destroyed = ByX11Window(sdl::DestroyedX11Window(in));
+                if (!destroyed) return std::nullopt;
+                out.window = *destroyed;
+                out.type = *destroyed == mainWindow_ ? EventType::Quit : EventType::CloseRequest;
                 if (out.type == EventType::Quit) out.window = 0;
                 return out;
             }
@@ -556,7 +565,6 @@ private:
     SdlSession session_;  // first member: destroyed last
     std::map<WindowId, WindowHandle> windows_;
     std::map<Uint32, WindowId> bySdlId_;
-    std::map<unsigned long, WindowId> byX11Id_;
     std::map<WindowId, int> layoutWidth_;
     std::optional<int> scale_;
     // Only X11 keeps a window surface's pixels whatever happens to the window; on the other
@@ -585,6 +593,10 @@ private:
     std::unique_ptr<DesktopOpener> opener_;
     Uint32 openFailedEvent_ = static_cast<Uint32>(-1);
     std::vector<std::string> ownVariables_;  // set by the game for itself, not for the opener
+    // Where frames go through a renderer (deep colour), each window is made for it from the
+    // start: SDL would otherwise replace the X window at the first frame, dropping what was set
+    // on it (the Motif hints, the owner of a box) and showing the new one with an unbounded wait.
+    const Uint32 rendererFlag_;
 };
 
 }  // namespace
@@ -763,8 +775,9 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
                       SDL_BITSPERPIXEL(mode.format) >= 15;
     // SDL names no format for deep colour (30 bits a pixel) and its own window surfaces fail
     // there; a renderer's texture takes the frames instead, 8 bits a channel as everywhere.
-    if (!trueColour && driver == "x11" && mode.format == SDL_PIXELFORMAT_UNKNOWN &&
-        sdl::DeepColourScreen()) {
+    const bool deepColour = !trueColour && driver == "x11" &&
+                            mode.format == SDL_PIXELFORMAT_UNKNOWN && sdl::DeepColourScreen();
+    if (deepColour) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         trueColour = true;
     }
@@ -777,7 +790,7 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     if (driver == "x11") sdl::WatchWindowDestruction();
     // SDL's Wayland driver has no window surface of its own: it lends one from a renderer.
     if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, kWaylandFramebuffer);
-    return std::make_unique<SdlPlatform>(std::move(ownVariables));
+    return std::make_unique<SdlPlatform>(std::move(ownVariables), deepColour);
 }
 
 }  // namespace platform

@@ -259,6 +259,32 @@ TEST(BareServer, TheArrowKeysWorkAfterTheBoxesClose) {
         << "the arrow key moved nothing";
 }
 
+// On a 30-bit screen SDL replaces the main window's X window the first time the game draws; the
+// old window's destruction is not the player's doing, and the game plays on until told to quit.
+TEST(DeepColourScreen, TheGamePlaysAMoveAndEndsWithStatusZeroOnAQuitSignal) {
+    Harness h(GameOptions{.depth = 30});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    int blank = -1;
+    ASSERT_TRUE(Eventually([&] { return (blank = BlankOf(h.Board(h.Capture()))) >= 0; }))
+        << "the board cannot be read";
+    // The tile beside the blank, in the same row, moves into it.
+    const int pressed = blank % 4 == 3 ? blank - 1 : blank + 1;
+    h.Click(BoardCell(pressed));
+    EXPECT_TRUE(Eventually([&] { return BlankOf(h.Board(h.Capture())) == pressed; }))
+        << "the press moved nothing";
+    ASSERT_TRUE(h.Running());
+    // The window shown is still the one the game made and set up: movable, minimisable and
+    // closable, never maximised.
+    const std::vector<Window> shown = h.Windows("Tavra");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].id, h.main.id);
+    EXPECT_NE(h.Tool({"xprop", "-id", shown[0].id, "_MOTIF_WM_HINTS"}).out.find("0x3, 0x2c, 0x1"),
+              std::string::npos);
+    kill(h.gamePid, SIGTERM);
+    ExpectEndedWithStatusZero(h);
+}
+
 // A number from the game's /proc status ("VmRSS:", "Threads:"), or -1.
 long Status(pid_t pid, const std::string& field) {
     std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
