@@ -339,6 +339,15 @@ private:
         focusUntil_.reset();
     }
 
+    // Where no window manager does it, a press gives the keyboard to the window that takes input:
+    // the latest box while one is open, wherever the press was (the windows below it refuse
+    // input), else the main window; not while the server holds a key, which would repeat into it.
+    void KeyboardOnPress() {
+        if (windows_.empty()) return;
+        SDL_Window* taker = windows_.rbegin()->second.get();
+        if (SDL_GetKeyboardFocus() != taker && !sdl::KeyHeld(taker)) sdl::TakeFocus(taker);
+    }
+
     // 1 on Wayland, where the compositor's output scale reaches the surface by itself; on X11 the
     // desktop's own setting: GDK_SCALE, else Xft.dpi, as large as fits the screen.
     static int DesktopScale(SDL_Window* window, const WindowRequest& request) {
@@ -488,13 +497,7 @@ private:
                 auto button = sdl::ButtonOf(in.button.button);
                 if (!window || !button) return std::nullopt;
                 const bool down = in.type == SDL_MOUSEBUTTONDOWN;
-                if (down) {
-                    // Where no window manager does it, a press gives the window the keyboard;
-                    // not while the server holds a key, which would repeat into it.
-                    SDL_Window* pressed = Find(*window);
-                    if (pressed && SDL_GetKeyboardFocus() != pressed && !sdl::KeyHeld(pressed))
-                        sdl::TakeFocus(pressed);
-                }
+                if (down) KeyboardOnPress();
                 // The buttons held once this event has happened, as the game's handlers expect.
                 const Uint32 mask = SDL_BUTTON(in.button.button);
                 heldButtons_ = down ? (heldButtons_ | mask) : (heldButtons_ & ~mask);

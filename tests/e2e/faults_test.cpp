@@ -259,6 +259,35 @@ TEST(BareServer, TheArrowKeysWorkAfterTheBoxesClose) {
         << "the arrow key moved nothing";
 }
 
+// With no window manager a press gives the window the keyboard, but while a box is up the box
+// keeps it: after a press on the main window below, Return, Escape and Space still answer the box.
+TEST(BareServer, APressOnTheMainWindowLeavesTheKeyboardWithTheBox) {
+    Harness h(GameOptions{.onlyOpenerOnPath = true});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    ASSERT_TRUE(Open(h, Box::Error));
+    for (const char* key : {"Return", "Escape", "space"}) {
+        SCOPED_TRACE(key);
+        if (h.Windows("Error").empty()) {
+            h.Click({{kHelpLink.x + 40, kHelpLink.cy()}});  // the opener fails again
+            ASSERT_TRUE(Eventually([&] { return h.Windows("Error").size() == 1; }));
+        }
+        const std::string box = h.Windows("Error").at(0).id;
+        ASSERT_TRUE(Eventually([&] {
+            return h.Tool({"xdotool", "getwindowfocus"}).out ==
+                   std::to_string(std::stol(box, nullptr, 0)) + "\n";
+        })) << "the box never had the keyboard";
+        // The top-left tile lies outside the box, which is centred over the main window.
+        h.Click(BoardCell(0));
+        // A press handed on moves the keyboard within a blink; give it the time to.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        h.Tool({"xdotool", "key", key});
+        EXPECT_TRUE(Eventually([&] { return h.Windows("Error").empty(); }, 5))
+            << "the box lost the keyboard to the main window";
+    }
+    ASSERT_TRUE(h.Running());
+}
+
 // On a 30-bit screen SDL replaces the main window's X window the first time the game draws; the
 // old window's destruction is not the player's doing, and the game plays on until told to quit.
 TEST(DeepColourScreen, TheGamePlaysAMoveAndEndsWithStatusZeroOnAQuitSignal) {
