@@ -348,6 +348,19 @@ private:
         if (SDL_GetKeyboardFocus() != taker && !sdl::KeyHeld(taker)) sdl::TakeFocus(taker);
     }
 
+    // The key's modifiers with Num Lock as the server has it, for the keypad's keys, whose
+    // meaning it decides: another program may have switched it (numlockx) while the game had
+    // the keyboard, which SDL does not see. SDL's own state is brought in line too.
+    Uint16 WithServerNumLock(WindowId window, const SDL_Keysym& key) const {
+        const bool keypad = (key.sym >= SDLK_KP_1 && key.sym <= SDLK_KP_9) || key.sym == SDLK_KP_0;
+        const auto on = keypad ? sdl::NumLockOn(Find(window)) : std::nullopt;
+        if (!on) return key.mod;
+        const Uint16 mod = *on ? (key.mod | KMOD_NUM) : (key.mod & ~KMOD_NUM);
+        SDL_SetModState(static_cast<SDL_Keymod>(*on ? (SDL_GetModState() | KMOD_NUM)
+                                                    : (SDL_GetModState() & ~KMOD_NUM)));
+        return mod;
+    }
+
     // 1 on Wayland, where the compositor's output scale reaches the surface by itself; on X11 the
     // desktop's own setting: GDK_SCALE, else Xft.dpi, as large as fits the screen.
     static int DesktopScale(SDL_Window* window, const WindowRequest& request) {
@@ -533,12 +546,14 @@ private:
             }
             case SDL_KEYDOWN: {
                 auto window = Known(in.key.windowID);
-                const int key = sdl::VirtualKey(in.key.keysym.sym, in.key.keysym.mod);
-                if (!window || key == 0) return std::nullopt;
+                if (!window) return std::nullopt;
+                const Uint16 mod = WithServerNumLock(*window, in.key.keysym);
+                const int key = sdl::VirtualKey(in.key.keysym.sym, mod);
+                if (key == 0) return std::nullopt;
                 out.type = EventType::KeyDown;
                 out.window = *window;
                 out.key = key;
-                out.shift = sdl::ModifierBits(in.key.keysym.mod) | sdl::ButtonBits(heldButtons_);
+                out.shift = sdl::ModifierBits(mod) | sdl::ButtonBits(heldButtons_);
                 if (*window != mainWindow_ && IsBoxAnswer(key)) {
                     // Held back until the key is released (or a while has passed), so that
                     // the release reaches the box that got the press: a box gone by then

@@ -288,6 +288,39 @@ TEST(BareServer, APressOnTheMainWindowLeavesTheKeyboardWithTheBox) {
     ASSERT_TRUE(h.Running());
 }
 
+// Another program switches Num Lock (numlockx, as desktops do at login) while the game has the
+// keyboard: the keypad's keys follow it at once, digits that move nothing with it on, arrows with
+// it off.
+TEST(NumLock, SwitchedByAnotherProgramWhileTheGameHasTheKeyboard) {
+    if (!OnPath("numlockx")) GTEST_SKIP() << "numlockx is not installed";
+    Harness h(GameOptions{});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    const std::string mainId = std::to_string(std::stol(h.main.id, nullptr, 0)) + "\n";
+    ASSERT_TRUE(Eventually([&] {
+        return h.Tool({"xdotool", "getwindowfocus"}).out == mainId;
+    })) << "the main window never had the keyboard";
+    int blank = -1;
+    ASSERT_TRUE(Eventually([&] { return (blank = BlankOf(h.Board(h.Capture()))) >= 0; }));
+    // Left brings the tile right of the blank into it, Right the one on its left.
+    const bool leftMoves = blank % 4 != 3;
+    const std::string key = leftMoves ? "KP_Left" : "KP_Right";
+    const int moved = blank + (leftMoves ? 1 : -1);
+
+    ASSERT_EQ(h.Tool({"numlockx", "on"}).status, 0);
+    // The same keypad key as KP_4: a digit now.
+    h.Tool({"xdotool", "key", key});
+    // A move shows within a blink; give it the time to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(BlankOf(h.Board(h.Capture())), blank) << "a keypad digit moved a tile";
+
+    ASSERT_EQ(h.Tool({"numlockx", "off"}).status, 0);
+    h.Tool({"xdotool", "key", key});
+    EXPECT_TRUE(Eventually([&] { return BlankOf(h.Board(h.Capture())) == moved; }))
+        << "the keypad arrow moved nothing with Num Lock off";
+    ASSERT_TRUE(h.Running());
+}
+
 // On a 30-bit screen SDL replaces the main window's X window the first time the game draws; the
 // old window's destruction is not the player's doing, and the game plays on until told to quit.
 TEST(DeepColourScreen, TheGamePlaysAMoveAndEndsWithStatusZeroOnAQuitSignal) {
