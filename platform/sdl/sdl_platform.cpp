@@ -650,8 +650,9 @@ private:
 
 // Once SDL's handlers turn quit signals into SDL_QUIT, an X server that stops answering would
 // hold the game in its wait, or in its goodbyes to that server, for as long as it stays stopped.
-// A quit signal also sets a bound: past it, the game ends by itself.
-constexpr unsigned kQuitBoundSeconds = 3;
+// A quit signal also sets a bound: past it, the game ends by itself. Whole seconds (alarm), and
+// one less than the 3 s promised to the player, so that the end itself fits in them too.
+constexpr unsigned kQuitBoundSeconds = 2;
 struct sigaction g_sdlQuit[2]{};  // SDL's own handlers for SIGINT and SIGTERM
 
 void EndAtTheBound(int) { _exit(0); }

@@ -164,17 +164,23 @@ struct StoppedCase {
 class StoppedServerTest : public ::testing::TestWithParam<StoppedCase> {};
 
 // An X server that stops answering in the middle of a game (SIGSTOP) must not hold a quit
-// signal back: the game ends with status 0 while the server is still stopped.
+// signal back: the game ends with status 0 while the server is still stopped, within the 3 s
+// the player is promised.
 TEST_P(StoppedServerTest, AQuitSignalEndsTheGameWhileTheServerIsStopped) {
     Harness h(GameOptions{});
     if (h.missingTool) GTEST_SKIP() << h.problem;
     ASSERT_TRUE(h.Ready()) << h.problem;
     kill(h.ServerPid(), SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto sent = std::chrono::steady_clock::now();
     kill(h.gamePid, GetParam().signal);
     const auto status = AwaitExit(h.gamePid, 10);
+    const auto took = std::chrono::steady_clock::now() - sent;
     kill(h.ServerPid(), SIGCONT);
     ASSERT_TRUE(status) << "the quit signal was held back";
+    EXPECT_LT(took, std::chrono::seconds(3))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+        << " ms from the signal to the end";
     h.gamePid = 0;
     EXPECT_EQ(*status, 0) << ReadFile(h.stderrFile);
 }
