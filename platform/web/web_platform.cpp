@@ -472,4 +472,7 @@ std::unique_ptr<Platform> CreateDesktopPlatform(std::string&) {
     return platform;
 }
 
+// The browser's console, where the page's own messages go.
+void ShowFatal(const std::string& reason) { Diagnose(reason); }
+
 }  // namespace platform

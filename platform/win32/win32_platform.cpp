@@ -15,6 +15,7 @@
 #include "platform/common/date_time.h"
 #include "platform/common/geometry.h"
 #include "platform/common/hidpi.h"
+#include "platform/diagnostic.h"
 #include "platform/win32/system_calls.h"
 #include "platform/win32/win32_platform.h"
 
@@ -575,6 +576,13 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 }  // namespace
+
+void ShowWin32Fatal(const std::string& reason) {
+    Diagnose(reason);
+    // The box belongs to no window: the game's are gone by now, or were never made.
+    MessageBoxW(nullptr, Wide(reason).c_str(), L"Tavra",
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
+}
 
 std::unique_ptr<Platform> CreateWin32Platform(std::string& error) {
     auto platform = std::make_unique<Win32Platform>(GetModuleHandleW(nullptr));
