@@ -366,7 +366,7 @@ const cases = [
         await untilPixel(page, HELP_PANEL, PANEL_BLUE, false, 'the help panel to close');
     }],
     ['message boxes leave nothing behind: 40 opened and closed, the DOM nodes and listeners back to where they were', async (page, name) => {
-        if (name !== 'chromium') return;
+        if (name !== 'chromium') return 'the counters come from Chromium\'s DevTools protocol';
         const cdp = await page.createCDPSession();
         const counters = async () => {
             await cdp.send('HeapProfiler.collectGarbage');
@@ -721,9 +721,9 @@ for (const [name, launch] of Object.entries(browsers)) {
         let page;
         try {
             page = await open(browser);
-            await run(page, name, browser);
+            const skipped = await run(page, name, browser);
             ++passed;
-            console.log(`ok   ${name}: ${title} (${Date.now() - started} ms)`);
+            console.log(`ok   ${name}: ${title} (${skipped ? `skipped: ${skipped}` : `${Date.now() - started} ms`})`);
         } catch (e) {
             ++failed;
             console.log(`FAIL ${name}: ${title}: ${e.message}`);
