@@ -8,10 +8,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 #include "platform/sdl/scale.h"
 
@@ -122,16 +120,6 @@ bool KeyHeld(SDL_Window* window) {
     char keys[32] = {};
     XQueryKeymap(info->info.x11.display, keys);
     return std::any_of(std::begin(keys), std::end(keys), [](char bits) { return bits != 0; });
-}
-
-std::optional<bool> NumLockOn(SDL_Window* window) {
-    const auto info = X11Info(window);
-    if (!info) return std::nullopt;
-    Display* display = info->info.x11.display;
-    const unsigned mask = XkbKeysymToModifiers(display, XK_Num_Lock);
-    XkbStateRec state{};
-    if (mask == 0 || XkbGetState(display, XkbUseCoreKbd, &state) != Success) return std::nullopt;
-    return (state.locked_mods & mask) != 0;
 }
 
 void DestroyWindow(SDL_Window* window) {

@@ -35,10 +35,6 @@ void TakeFocus(SDL_Window* window);
 // Whether the X server holds any key down, whichever window it goes to.
 bool KeyHeld(SDL_Window* window);
 
-// Whether the server's Num Lock is on now; nothing off X11. SDL learns of Num Lock only from the
-// key presses it reads itself and from focus changes, not from another program switching it.
-std::optional<bool> NumLockOn(SDL_Window* window);
-
 // SDL_DestroyWindow that cannot hang on a window another client destroyed first.
 void DestroyWindow(SDL_Window* window);
 

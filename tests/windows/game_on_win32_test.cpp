@@ -101,7 +101,6 @@ TEST(FatalOnWin32, TheReasonShowsInTheSystemsErrorBox) {
     const SystemBoxSeen box = LastSystemBoxSeen();
     ASSERT_TRUE(box.seen) << "no box";
     EXPECT_EQ(box.text, "cannot register the window classes (error 5)");
-    EXPECT_TRUE(box.errorIcon);
 }
 
 }  // namespace

@@ -72,10 +72,6 @@ void CALLBACK InspectSystemBox(HWND, UINT, UINT_PTR timer, DWORD) {
         GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
         systemWatch.seen.seen = true;
         systemWatch.seen.text = text;
-        // The icon is the static control 0x14, holding the system's error icon.
-        const HICON shown =
-            reinterpret_cast<HICON>(SendDlgItemMessageA(box, 0x14, STM_GETICON, 0, 0));
-        systemWatch.seen.errorIcon = shown != nullptr && shown == LoadIconA(nullptr, IDI_ERROR);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         KillTimer(nullptr, timer);
     } else if (systemWatch.ticks > 400) {

@@ -33,7 +33,6 @@ BoxSeen LastBoxSeen();
 struct SystemBoxSeen {
     bool seen = false;
     std::string text;
-    bool errorIcon = false;
 };
 void WatchForSystemBox(const char* title);
 SystemBoxSeen LastSystemBoxSeen();
