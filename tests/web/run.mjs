@@ -428,6 +428,9 @@ const cases = [
         await click(page, CLOSE);
         await until(page, () => !document.getElementById('ended').hidden && !document.getElementById('window1'),
                     null, 'the ended page');
+        // The program's end (status 0) is no failure.
+        await sleep(300);
+        if (!(await page.evaluate(() => document.getElementById('failure').hidden))) throw new Error('a failure shown after Close');
     }],
 ];
 
@@ -591,6 +594,14 @@ const own = [
                 const after = await blankIn(page), puts = await page.evaluate(() => __probe.puts);
                 if (after !== cell || puts === before) throw new Error(`${v.name}: after a double tap on ${blank} the blank is in ${after}, not back in ${cell}`);
                 if (touch) {
+                    // Turned the other way while playing: the game follows at once.
+                    await page.setViewport({...v.viewport, width: v.viewport.height, height: v.viewport.width});
+                    await until(page, () => {
+                        const r = document.getElementById('window1').getBoundingClientRect();
+                        return r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5 &&
+                               Math.max(r.width / 761, r.height / 562) > 0.99 * Math.min(1, innerWidth / 761, innerHeight / 562);
+                    }, null, `${v.name}: the game to fit the turned screen`);
+                    await page.setViewport(v.viewport);
                     const url = page.url();
                     await edgeSwipe(page);
                     await sleep(1000);
