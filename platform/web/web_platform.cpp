@@ -26,7 +26,7 @@
 #include "platform/common/geometry.h"
 #include "platform/common/hidpi.h"
 #include "platform/desktop_platform.h"
-#include "platform/web/double_click.h"
+#include "platform/common/double_click.h"
 
 namespace {
 
@@ -459,7 +459,7 @@ private:
     std::deque<Event> queue_;
     std::vector<unsigned char> rgba_;
     std::map<const std::uint8_t*, Sound> sounds_;
-    web::DoubleClickRule doubleClick_;
+    common::DoubleClickRule doubleClick_;
     unsigned held_ = 0;
     WindowId next_ = 1;
 };
