@@ -531,16 +531,25 @@ TEST(WaylandSwayScale, TheGameFollowsAChangeOfTheOutputsScale) {
     const char* assets = std::getenv("TAVRA_E2E_ASSETS");
     ASSERT_TRUE(assets && board.Load(assets, kBoard.tile)) << "run through ctest";
     ASSERT_TRUE(session.StartSway("#204060", 1, 1800, 1400)) << session.problem;
-    ASSERT_NE(session.StartGame(), 0);
+    // The protocol's trace tells the buffers the game makes, which a compositor enlarging the old
+    // ones without smoothing would show alike.
+    ASSERT_NE(session.StartGame({{"WAYLAND_DEBUG", "1"}}), 0);
     ASSERT_TRUE(Eventually([&] { return session.Locate(session.Capture(), 1).has_value(); }, 60))
         << "the board never showed; the game's stderr: " << session.GameErrors();
-    session.SwayCommand({"output", "*", "scale", "2"});
+    std::string answer = session.SwayCommand({"output", "*", "scale", "2"});
+    // sway keeps the window's place in the new, smaller layout: back into sight with it.
+    answer += session.SwayCommand({"[app_id=org.example.tavra]", "move", "position", "center"});
     std::optional<Placement> at;
-    ASSERT_TRUE(
-        Eventually([&] { return (at = session.Locate(session.Capture(), 2)).has_value(); }, 15))
-        << "the game is not drawn at the new scale";
+    if (!Eventually([&] { return (at = session.Locate(session.Capture(), 2)).has_value(); }, 15)) {
+        session.SaveScreen("wayland-sway-rescaled");
+        FAIL() << "the game is not drawn at the new scale; swaymsg: " << answer;
+    }
     EXPECT_TRUE(Eventually([&] { return session.WholeBlocks(session.Capture(), *at); }, 5))
         << "the game's frame is enlarged, not drawn at the new scale";
+    const std::string trace = session.GameErrors();
+    EXPECT_NE(trace.find("set_buffer_scale(2)"), std::string::npos) << "no buffer scale 2";
+    // A buffer of twice the window's size each way, 4 bytes a pixel.
+    EXPECT_NE(trace.find(", 1522, 1124, 6088, "), std::string::npos) << "no buffer at scale 2";
     EXPECT_TRUE(PressMovesATile(session, *at, board, [&](int x, int y) {
         session.ClickAt(at->ScreenX(x), at->ScreenY(y));
     }));
