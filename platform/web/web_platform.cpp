@@ -26,7 +26,7 @@
 #include "platform/common/date_time.h"
 #include "platform/common/geometry.h"
 #include "platform/desktop_platform.h"
-#include "platform/web/double_click.h"
+#include "platform/common/double_click.h"
 
 // The page's side, in web_library.js.
 extern "C" {
@@ -259,7 +259,7 @@ private:
     std::deque<Event> queue_;
     std::vector<unsigned char> rgba_;
     std::map<const std::uint8_t*, Sound> sounds_;
-    web::DoubleClickRule doubleClick_;
+    common::DoubleClickRule doubleClick_;
     unsigned held_ = 0;
     WindowId next_ = 1;
 };
