@@ -25,8 +25,9 @@
 #include "media/wave.h"
 #include "platform/common/date_time.h"
 #include "platform/common/geometry.h"
-#include "platform/desktop_platform.h"
 #include "platform/common/double_click.h"
+#include "platform/desktop_platform.h"
+#include "platform/diagnostic.h"
 
 // The page's side, in web_library.js.
 extern "C" {
@@ -290,7 +291,8 @@ std::unique_ptr<Platform> CreateDesktopPlatform(std::string&) {
     return platform;
 }
 
-// The browser's console, where the page's own messages go.
+// stderr, the browser's console: the page keeps its last line and shows it when the program ends
+// with a failure (index.html, onExit).
 void ShowFatal(const std::string& reason) { Diagnose(reason); }
 
 }  // namespace platform
