@@ -13,6 +13,10 @@
 // - A backend never ends the program on a fault nor writes the program's fatal line: a fault it
 //   cannot go on from (the display lost, a window that can no longer be drawn) comes out of
 //   WaitEvent as a Failed event, again at every later wait, with its reason in Failure().
+//   The one exception: the X server's connection lost under SDL (platform/sdl/x11_errors.cpp).
+//   Xlib calls its handler from inside whatever request found the connection gone, deep in SDL,
+//   and ends the process itself if the handler returns; no way leads back to the loop. That
+//   handler writes the program's line, in the same words and form, and ends with status 1.
 #pragma once
 
 #include <cstdint>

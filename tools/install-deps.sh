@@ -11,6 +11,7 @@ packages=(
   libwayland-dev wayland-protocols libxkbcommon-dev libxcursor-dev  # the native Wayland backend
   xvfb xdotool imagemagick x11-utils          # end-to-end tests in a virtual X server
   x11-xserver-utils                           # xrdb: a HiDPI desktop's Xft.dpi in those tests
+  numlockx                                    # Num Lock switched by another program in those tests
   openbox weston                              # a real window manager and Wayland compositor in them
   sway                                        # a compositor drawing title bars itself (xdg-decoration)
   desktop-file-utils appstream lintian        # validating the desktop entry, metainfo and .deb
@@ -34,7 +35,7 @@ Install these with your distribution's package manager, then run cmake yourself:
              FreeType and GoogleTest, libwayland-client with wayland-scanner and wayland-protocols,
              xkbcommon and libXcursor, and Wine's fonts (tahoma.ttf and tahomabd.ttf; if CMake
              does not find them, pass -DTAVRA_FONT_DIR=/folder/holding/them)
-  to test:   Xvfb, xdotool, ImageMagick, xwininfo and xprop, xrdb, openbox, weston, sway,
+  to test:   Xvfb, xdotool, ImageMagick, xwininfo and xprop, xrdb, numlockx, openbox, weston, sway,
              desktop-file-utils and appstream (appstreamcli)
   Debian's names, for reference: ${packages[*]}
 MESSAGE
