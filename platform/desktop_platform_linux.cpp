@@ -2,8 +2,7 @@
 #include "platform/desktop_platform.h"
 
 #include "platform/diagnostic.h"
-
-#include "platform/sdl/display_choice.h"
+#include "platform/display_choice.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/wayland/wayland_platform.h"
 
@@ -17,7 +16,7 @@ DesktopStartup::DesktopStartup() : changes_(std::make_unique<Changes>()) {}
 DesktopStartup::~DesktopStartup() = default;
 
 std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error) {
-    if (sdl::ChooseDisplay(sdl::ProcessDisplayEnvironment()).nativeWayland)
+    if (ChooseDisplay(ProcessDisplayEnvironment()).nativeWayland)
         return CreateWaylandPlatform(error);
     return CreateSdlPlatform(error);
 }

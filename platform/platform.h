@@ -83,10 +83,12 @@ enum class EventType {
     MouseDown,
     MouseUp,
     MouseMove,
-    MouseLeave,  // the pointer left the window
-    KeyDown,     // every auto-repeat included
-    OpenFailed,  // an address that OpenAddress handed on could not be opened after all; window 0
-    Failed,      // the backend cannot go on (see Failure()); window 0
+    MouseLeave,   // the pointer left the window
+    KeyDown,      // every auto-repeat included
+    OpenFailed,   // an address that OpenAddress handed on could not be opened after all; window 0
+    Failed,       // the backend cannot go on (see Failure()); window 0
+    Activated,    // the window became the one the desktop shows as active (it has the keyboard)
+    Deactivated,  // ... and is no longer
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -135,6 +137,15 @@ public:
     // backend may send none. Nothing by default: most backends hear of the leave for free;
     // Win32 asks the system to watch for it, which Wine does by polling the pointer.
     virtual void WatchPointerLeave(WindowId, bool) {}
+
+    // True where the desktop draws no title bars: the toolkit then draws each window's own at the
+    // top of the frames it presents (windows are opened that much taller), moves the window
+    // with MoveWindow and minimises it with MinimiseWindow. Activated and Deactivated say how
+    // to draw it. False by default: the desktop's title bars.
+    virtual bool WantsTitleBars() const { return false; }
+    // Lets the desktop move the window by the pointer or finger, from the press just delivered.
+    virtual void MoveWindow(WindowId) {}
+    virtual void MinimiseWindow(WindowId) {}
 
     // Waits for the next event, but not past deadlineMs on the monotonic clock (none: wait
     // forever). Returns nothing when the deadline passed first.

@@ -17,13 +17,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/app_id.h"
 #include "platform/common/geometry.h"
+#include "platform/common/scale_frame.h"
 #include "platform/desktop_opener.h"
+#include "platform/display_choice.h"
 #include "platform/posix_time.h"
-#include "platform/sdl/display_choice.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/scale.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sound/sdl_audio.h"
 #include "platform/sdl/x11_errors.h"
 #include "platform/sdl/x11_window.h"
 
@@ -56,7 +58,7 @@ struct SdlSession {
     bool audioStuck = false;
 };
 
-constexpr const char* kApplicationId = "org.example.tavra";
+using common::kApplicationId;
 // The renderer behind the window surface on Wayland.
 constexpr const char* kWaylandFramebuffer = "1";
 
@@ -123,7 +125,7 @@ public:
             if (at && (at->x != atX || at->y != atY))
                 SDL_SetWindowPosition(window.get(), at->x, at->y);
         }
-        sdl::ForbidMaximise(window.get());
+        sdl::ForbidMaximise(window.get(), !dialog);
 
         if (request.icon.pixels && request.icon.width > 0 && request.icon.height > 0) {
             // SDL copies the icon, so pointing at the caller's pixels is enough.
@@ -201,8 +203,8 @@ public:
             // Painted in place (LendFrame): the surface already holds the frame.
         } else if (scale > 1 &&
                    (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
-            sdl::ScaleFrame(frame, {left, top, right - left, bottom - top}, scale,
-                            static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+            common::ScaleFrame(frame, {left, top, right - left, bottom - top}, scale,
+                               static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
         } else if (scale > 1) {
             const int width = (right - left) * scale, height = (bottom - top) * scale;
             scaled_.resize(static_cast<std::size_t>(width) * height);
@@ -210,8 +212,8 @@ public:
                 frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left, frame.width,
                 bottom - top};
             // ScaleFrame reads the part through the frame's own row length.
-            sdl::ScaleFrame(part, {0, 0, right - left, bottom - top}, scale, scaled_.data(),
-                            width * 4);
+            common::ScaleFrame(part, {0, 0, right - left, bottom - top}, scale, scaled_.data(),
+                               width * 4);
             SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, scaled_.data(), width * 4,
                               format, dest, surface->pitch);
         } else {
@@ -300,7 +302,7 @@ public:
     double LocalDateTime() override { return PosixLocalDateTime(); }
 
     void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) override {
-        if (!audio_) audio_ = std::make_unique<sdl::WavePlayer>();
+        if (!audio_) audio_ = std::make_unique<sound::WavePlayer>();
         audio_->Play(name, wave);
     }
 
@@ -606,7 +608,7 @@ private:
     std::optional<bool> numLockAtPress_;       // from the server, for the key event that follows
     CursorHandle arrow_;
     CursorHandle hand_;
-    std::unique_ptr<sdl::WavePlayer> audio_;
+    std::unique_ptr<sound::WavePlayer> audio_;
     std::unique_ptr<DesktopOpener> opener_;
     Uint32 openFailedEvent_ = static_cast<Uint32>(-1);
     std::vector<std::string> ownVariables_;  // set by the game for itself, not for the opener
@@ -805,7 +807,7 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     // Without any display to talk to, say so in one line before SDL's drivers try each their
     // own way (and print their own complaints). Only the chosen driver is tried: Wayland's
     // library would print its own complaint about a display nobody asked for.
-    const sdl::DisplayChoice display = sdl::ChooseDisplay(sdl::ProcessDisplayEnvironment());
+    const DisplayChoice display = ChooseDisplay(ProcessDisplayEnvironment());
     if (display.driver.empty()) {
         error = display.error;
         return nullptr;
