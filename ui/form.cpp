@@ -165,6 +165,12 @@ void TCustomForm::SetHover(TControl* control) {
     if (hover_ != nullptr) hover_->MouseLeave();
     hover_ = control;
     if (hover_ != nullptr) hover_->MouseEnter();
+    // The leave matters only while the control under the pointer shows it.
+    const bool watch = hover_ != nullptr && hover_->ShowsHover();
+    if (watch != watchingLeave_ && window_ != 0) {
+        watchingLeave_ = watch;
+        Application->Platform().WatchPointerLeave(window_, watch);
+    }
     const TCursor cursor = hover_ != nullptr ? hover_->Cursor : TCursor::Default;
     if (cursor != cursor_ && window_ != 0) {
         cursor_ = cursor;
