@@ -3,6 +3,7 @@
 #
 #   tavra_embed(<target> <function> <header-namespace> [COLD_TYPES <type>...]
 #               [EXECUTABLE_TYPES <type>...]
+#               [MADE <type> <name> <function> ...]
 #               RESOURCES <type> <name> <file> [<type> <name> <file> ...])
 #
 # adds to <target> a generated source that defines
@@ -13,8 +14,9 @@
 # bring them in with their neighbours. On Windows the files of the EXECUTABLE_TYPES are not
 # embedded: they are resources of the executable already, which the system finds by name, and
 # their rows take the bytes from <namespace>::ExecutableResource(type, name), defined by <target>.
+# A MADE resource is no file: its bytes come from <namespace>::<function>() when first looked up.
 function(tavra_embed target function namespace)
-  cmake_parse_arguments(ARG "" "" "RESOURCES;COLD_TYPES;EXECUTABLE_TYPES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "RESOURCES;COLD_TYPES;EXECUTABLE_TYPES;MADE" ${ARGN})
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/embed_${function}")
   file(MAKE_DIRECTORY "${dir}")
   set(asm "")
@@ -62,6 +64,18 @@ function(tavra_embed target function namespace)
     string(APPEND decls "extern const unsigned char ${sym}_begin[] __asm__(\"${sym}_begin\");\nextern const unsigned char ${sym}_end[] __asm__(\"${sym}_end\");\n")
     string(APPEND rows "    {\"${type}\", \"${name}\", {${sym}_begin, static_cast<std::size_t>(${sym}_end - ${sym}_begin)}},\n")
     list(APPEND files "${path}")
+    math(EXPR index "${index} + 3")
+  endwhile()
+  list(LENGTH ARG_MADE n)
+  set(index 0)
+  while(index LESS n)
+    list(GET ARG_MADE ${index} type)
+    math(EXPR i1 "${index} + 1")
+    math(EXPR i2 "${index} + 2")
+    list(GET ARG_MADE ${i1} name)
+    list(GET ARG_MADE ${i2} maker)
+    string(APPEND lent_decl "std::span<const std::uint8_t> ${maker}();\n")
+    string(APPEND rows "    {\"${type}\", \"${name}\", {}, ${maker}},\n")
     math(EXPR index "${index} + 3")
   endwhile()
   if(NOT WIN32 AND NOT EMSCRIPTEN)

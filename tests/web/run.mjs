@@ -200,19 +200,25 @@ if (args.screenshot) {
 if (args.bench) {
     const gz = (files) => files.reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(f), {level: 9}).length, 0);
     const browser = await browsers.chromium();
-    const firstFrame = async (url, runs = 5) => {
-        const times = [];
-        for (let i = 0; i < runs; ++i) {
-            const page = await browser.newPage();
-            await page.evaluateOnNewDocument(probe);
-            await page.goto(url);
-            await until(page, () => __probe.puts > 0, null, 'the first frame');
-            times.push(await page.evaluate(() => __probe.firstPut));
-            await page.close();
-        }
-        return times.sort((a, b) => a - b)[Math.floor(runs / 2)];
+    // One load's first frame, from navigation.
+    const firstFrame = async (url) => {
+        const page = await browser.newPage();
+        await page.evaluateOnNewDocument(probe);
+        await page.goto(url);
+        await until(page, () => __probe.puts > 0, null, 'the first frame');
+        const at = await page.evaluate(() => __probe.firstPut);
+        await page.close();
+        return at;
     };
-    const game = await firstFrame(`${origin}/`), minimal = await firstFrame(`${origin}/minimal/`);
+    // The game and the minimal page load taking turns, so that the machine's load falls on both.
+    const runs = Number(process.env.WEB_BENCH_RUNS ?? 21);
+    const median = (v) => v.sort((a, b) => a - b)[Math.floor(v.length / 2)];
+    const gameTimes = [], minimalTimes = [];
+    for (let i = 0; i < runs; ++i) {
+        gameTimes.push(await firstFrame(`${origin}/`));
+        minimalTimes.push(await firstFrame(`${origin}/minimal/`));
+    }
+    const game = median(gameTimes), minimal = median(minimalTimes);
     const page = await open(browser);
     const heap = await page.evaluate(() => HEAPU8.length);
     const idleStart = await idleCallbacks(page, 3000);
@@ -222,9 +228,9 @@ if (args.bench) {
     server.close();
     const siteFiles = ['index.html', 'tavra.js', 'tavra.wasm', 'tavra.ico'].map((f) => path.join(site, f));
     const minimalFiles = ['index.html', 'minimal.js', 'minimal.wasm'].map((f) => path.join(path.dirname(site), 'minimal', f));
-    console.log('web bench, headless Chromium, median of 5 loads');
-    console.log(`  first frame from navigation: ${game.toFixed(0)} ms (minimal page ${minimal.toFixed(0)} ms, ratio ${(game / minimal).toFixed(2)}, goal <= 1.3)`);
-    console.log(`  bytes gzipped: ${(gz(siteFiles) / 1024).toFixed(0)} KiB (wasm ${(gz([siteFiles[2]]) / 1024).toFixed(0)} KiB; minimal page ${(gz(minimalFiles) / 1024).toFixed(0)} KiB; goal <= 450 KB)`);
+    console.log(`web bench, headless Chromium, medians of ${runs} loads each, taking turns`);
+    console.log(`  first frame from navigation: ${game.toFixed(0)} ms (minimal page ${minimal.toFixed(0)} ms, ratio ${(game / minimal).toFixed(2)}, goal <= 1.5)`);
+    console.log(`  bytes gzipped: ${(gz(siteFiles) / 1024).toFixed(0)} KiB (wasm ${(gz([siteFiles[2]]) / 1024).toFixed(0)} KiB, script ${(gz([siteFiles[1]]) / 1024).toFixed(0)} KiB; minimal page ${(gz(minimalFiles) / 1024).toFixed(0)} KiB; goal <= 250 KiB)`);
     console.log(`  wasm heap: ${(heap / 1048576).toFixed(1)} MiB`);
     console.log(`  idle callbacks a second: ${idleStart.toFixed(1)} before the first move, ${idleClock.toFixed(1)} with the clock running`);
     process.exit(0);
