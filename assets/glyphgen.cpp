@@ -176,6 +176,12 @@ private:
             g.width = static_cast<int>(slot->bitmap.width);
             g.height = static_cast<int>(slot->bitmap.rows);
             g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+            if (code > 0xFFFF || g.left < -128 || g.left > 127 || g.top < -128 || g.top > 127 ||
+                g.width > 255 || g.height > 255 || g.advance < 0 || g.advance > 255) {
+                std::fprintf(stderr, "tavra_assetgen: %s at %d px: U+%04X does not fit the table\n",
+                             path, height, static_cast<unsigned>(code));
+                return false;
+            }
             const bool mono = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
             for (int y = 0; y < g.height; ++y) {
                 const unsigned char* row = slot->bitmap.buffer + y * slot->bitmap.pitch;

@@ -7,12 +7,12 @@
 namespace ui::glyphs {
 
 // One character of one face and size, as FreeType placed it: the coverage rows start `top`
-// pixels above the baseline and `left` pixels right of the pen.
+// pixels above the baseline and `left` pixels right of the pen. Small fields, since the page
+// downloads the table (the generator refuses a glyph they cannot hold).
 struct Glyph {
-    char32_t code;  // 0: the face's "no such character" box
-    std::int16_t left, top;
-    std::uint16_t width, height;
-    std::int16_t advance;
+    char16_t code;  // 0: the face's "no such character" box
+    std::int8_t left, top;
+    std::uint8_t width, height, advance;
     std::uint32_t offset;  // of the first coverage byte, rows of `width` bytes
 };
 

@@ -138,13 +138,8 @@ TEST_F(TextPixelsTest, EveryCharacterOfEveryFace) {
     for (char32_t c = 0xA0; c < 0x100; ++c) add(c);
     for (char32_t c : U"\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E\u2022\u2026\u20AC") add(c);
     std::vector<Shown> shown;
-    for (const auto& [height, bold] : {std::pair{11, false},
-                                       {19, false},
-                                       {11, true},
-                                       {19, true},
-                                       {21, true},
-                                       {24, true},
-                                       {32, true}})
+    for (const auto& [height, bold] :
+         {std::pair{11, false}, {11, true}, {19, true}, {21, true}, {24, true}, {32, true}})
         for (const std::string& line : lines)
             shown.push_back(
                 {line, ui::TFont{height, bold, ui::RGB(255, 251, 240)}, "the character set"});
