@@ -22,7 +22,8 @@ int Field(const std::string& report, const std::string& label);
 
 class XServer {
 public:
-    explicit XServer(int width = 1024, int height = 768) : server_(width, height) {}
+    explicit XServer(int width = 1024, int height = 768, int depth = 24)
+        : server_(width, height, depth) {}
 
     bool Started() const { return !server_.display().empty(); }
     const std::string& display() const { return server_.display(); }

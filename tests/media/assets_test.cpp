@@ -21,6 +21,14 @@ std::span<const ui::Resource> DesktopSounds();  // the build machine's DONE.wav,
 
 namespace {
 
+// On Windows the icon is a resource of the executable for the system's window classes alone, not
+// in the table (tests/windows checks it there).
+#ifdef _WIN32
+constexpr bool kIconInTable = false;
+#else
+constexpr bool kIconInTable = true;
+#endif
+
 // As the game looks it up: made on first use where the table says so.
 std::span<const std::uint8_t> Find(std::string_view type, std::string_view name) {
     const auto bytes = ui::FindIn(assets::ModuleResources(), type, name);
@@ -39,6 +47,7 @@ TEST(Assets, EveryResourceTheGameLoadsIsThereOnceAndReadable) {
                   {"JPEG", "Image1"}, {"ICON", "MAINICON"}, {"BITMAP", "CloseGlyph"},
                   {"WAVE", "MOVE"},   {"WAVE", "DONE"}};
     for (const auto& w : wanted) {
+        if (!kIconInTable && std::string_view(w.type) == "ICON") continue;
         SCOPED_TRACE(std::string(w.type) + "/" + w.name);
         const auto table = assets::ModuleResources();
         EXPECT_EQ(std::count_if(
@@ -144,6 +153,7 @@ TEST(Assets, SwatchesAreDistinctBlocksDarkAtTheRim) {
 }
 
 TEST(Assets, IconIs32SquareIn16ColoursWithTransparentGaps) {
+    if (!kIconInTable) GTEST_SKIP() << "the icon is the executable's resource here";
     const auto bytes = Find("ICON", "MAINICON");
     const auto info = media::InspectIco(bytes);
     ASSERT_TRUE(info);
@@ -177,6 +187,7 @@ std::string HueOf(std::uint32_t p) {
 // Nine tiles of ten pixels, a pixel apart: blue, yellow, cyan / blue, green, yellow / red,
 // purple, purple, each with a grey centre lit on its upper and left side.
 TEST(Assets, IconShowsNineTilesInTheirOrderWithGreyCentres) {
+    if (!kIconInTable) GTEST_SKIP() << "the icon is the executable's resource here";
     const auto image = media::DecodeIco(Find("ICON", "MAINICON"));
     ASSERT_TRUE(image);
     const char* const order[3][3] = {
