@@ -77,7 +77,7 @@ void TCustomForm::InvalidateRect(const TRect& r) {
 
 void TCustomForm::PaintTo(Bitmap32& target) {
     if (target.Width() != ClientWidth || target.Height() != ClientHeight)
-        target = Bitmap32(ClientWidth, ClientHeight);
+        target = Bitmap32(ClientWidth, ClientHeight, Bitmap32::Unfilled{});  // painted whole next
     TCanvas canvas(target);
     Paint(canvas);
 }
@@ -94,7 +94,7 @@ void TCustomForm::Update() {
         frame_ = Bitmap32();
         paintedLent_ = true;
     } else if (paintedLent_ || frame_.Width() != ClientWidth || frame_.Height() != ClientHeight) {
-        frame_ = Bitmap32(ClientWidth, ClientHeight);
+        frame_ = Bitmap32(ClientWidth, ClientHeight, Bitmap32::Unfilled{});  // painted whole next
         paintedLent_ = false;
         Invalidate();
     }
