@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "desktop_checks.h"
@@ -19,6 +18,7 @@
 #include "support/eventually.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/stand_in_opener.h"
 
 namespace e2e {
 namespace {
@@ -79,7 +79,7 @@ protected:
         // until exit, some of it in libraries unloaded by then.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         std::vector<std::pair<std::string, std::optional<std::string>>> changes{
-            {"PATH", openers_.path().string() + ":" + (path ? path : "/usr/bin:/bin")},
+            {"PATH", opener_.folder().string() + ":" + (path ? path : "/usr/bin:/bin")},
             {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}};
         std::optional<CompositorConnection> connection;
         if (scale_ == 1) {
@@ -110,14 +110,8 @@ protected:
 
     DesktopSession& s() { return *session_; }
 
-    // An xdg-open that logs its arguments and exits with `status`.
-    void InstallOpener(int status) {
-        const auto opener = openers_.path() / "xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << OpenerLog().string() << "'\nexit "
-                              << status << "\n";
-        chmod(opener.c_str(), 0755);
-    }
-    std::filesystem::path OpenerLog() const { return openers_.path() / "opener.log"; }
+    void InstallOpener(int status) { opener_.Install(status); }
+    std::filesystem::path OpenerLog() const { return opener_.record(); }
 
     std::array<int, 16> Board() { return BoardOf(s().Layout(s().Capture(), at_), board_); }
 
@@ -143,6 +137,7 @@ protected:
     int scale_ = 1;
     std::optional<DesktopSession> session_;
     test_support::TempDir openers_;
+    test_support::StandInOpener opener_{openers_.path()};
     Swatches board_, pattern_;
     Placement at_;
     int baseFace_ = 0;
@@ -212,7 +207,7 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     Press(kHelpLink.x + 40, kHelpLink.cy());
     ASSERT_TRUE(Eventually([&] { return !test_support::ReadFile(OpenerLog()).empty(); }, 10))
         << "the opener was not run";
-    EXPECT_EQ(test_support::ReadFile(OpenerLog()), "https://tavra.example.org/\n");
+    EXPECT_EQ(test_support::ReadFile(OpenerLog()), "1\nhttps://tavra.example.org/\n");
     EXPECT_FALSE(Eventually([&] { return BoxShown(); }, 3))
         << "a box came up for an opener that worked";
 
