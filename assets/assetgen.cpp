@@ -417,9 +417,10 @@ int main(int argc, char** argv) {
     ok &= Write(dir / "Image1.jpg", media::EncodeJpeg(Background(), kJpegQuality, false));
     const std::vector<std::uint8_t> icon = media::EncodeIco(Icon());
     ok &= Write(dir / "MAINICON.ico", icon);
-    // The desktop's icons: the same 32 x 32 design, each pixel blown up to a square.
+    // The desktop's icons and the web page's (192 and 512): the same 32 x 32 design, each pixel
+    // blown up to a square.
     if (auto decoded = media::DecodeIco(icon)) {
-        for (int size : {32, 64, 128, 256})
+        for (int size : {32, 64, 128, 192, 256, 512})
             ok &= Write(dir / ("tavra-" + std::to_string(size) + ".png"),
                         media::EncodePng(ScaleUp(*decoded, size / decoded->width)));
     } else {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/audio_session.h"
+#include "platform/sound/audio_session.h"
 
 namespace {
 
@@ -47,10 +47,10 @@ double WakeupsPerSecond(double seconds) {
 SDL_AudioDeviceID Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want{};
-    want.freq = platform::sdl::kAudioRate;
+    want.freq = platform::sound::kAudioRate;
     want.format = AUDIO_S16SYS;
-    want.channels = platform::sdl::kAudioChannels;
-    want.samples = platform::sdl::kAudioBufferFrames;
+    want.channels = platform::sound::kAudioChannels;
+    want.samples = platform::sound::kAudioBufferFrames;
     return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
 }
 
@@ -80,7 +80,8 @@ double Median(std::vector<double> v) {
 
 int main() {
     const int runs = 15;
-    const double buffer = 1000.0 * platform::sdl::kAudioBufferFrames / platform::sdl::kAudioRate;
+    const double buffer =
+        1000.0 * platform::sound::kAudioBufferFrames / platform::sound::kAudioRate;
     SDL_AudioDeviceID device = Open();
     if (device == 0) {
         std::fprintf(stderr, "audio_device: %s\n", SDL_GetError());

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/sdl/scale.h"
+#include "platform/common/scale_frame.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ double MedianMicroseconds(const std::vector<std::uint32_t>& frame, platform::Rec
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        platform::sdl::ScaleFrame({frame.data(), kWidth, kHeight}, changed, scale, surface.data(),
-                                  kWidth * scale * 4);
+        platform::common::ScaleFrame({frame.data(), kWidth, kHeight}, changed, scale,
+                                     surface.data(), kWidth * scale * 4);
         times.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The game on a Wayland-only desktop (weston on its X11 backend, pixman, in a private Xvfb): its
-# native backend beside the X11 path and beside SDL's Wayland driver, in one run. Start-up to the
-# first frame and peak memory (ended at that frame by the preload), instructions to it
-# (callgrind), and the native backend's wake-ups while idle.
+# native backend (weston leaves the title bar to the game, which draws its own) beside the X11 path
+# and beside SDL's Wayland driver, in one run. Start-up to the first frame and peak memory (ended
+# at that frame by the preload), instructions to it (callgrind), the libraries the native path
+# loads that the X11 path does not, and the native backend's wake-ups while idle.
 # Usage: bench/wayland.sh BUILD_DIR
 set -euo pipefail
 
@@ -28,7 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 XVFB_SCREEN=1024x768x24 start_xvfb || exit 1
-mkdir -m 700 "$work/runtime" "$work/no-plugins"
+mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 weston --backend=x11-backend.so --width=820 --height=680 --socket=tavra-bench --idle-time=0 \
   --use-pixman >"$work/weston.log" 2>&1 &
@@ -36,16 +37,14 @@ weston_pid=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/tavra-bench" ] && break; sleep 0.1; done
 sleep 2  # its shell draws the desktop first
 
-# The paths, each as `env` arguments: X11 through SDL on the same server; the native backend,
-# with libdecor's title bar (weston leaves title bars to clients) and with no title-bar plugin,
-# which is what it loads under a compositor that draws them itself (sway, KDE); SDL's driver.
-paths=(x11 native native-bare sdl)
-declare -A label=([x11]="X11 (SDL)" [native]="native, libdecor title bar" \
-  [native-bare]="native, no title-bar plugin" [sdl]="SDL's Wayland driver")
+# The paths, each as `env` arguments: X11 through SDL on the same server; the native backend with
+# the game's own title bar; SDL's driver.
+paths=(x11 native sdl)
+declare -A label=([x11]="X11 (SDL)" [native]="native, the game's title bar" \
+  [sdl]="SDL's Wayland driver")
 declare -A setting=(
   [x11]="-u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"
   [native]="-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=tavra-bench"
-  [native-bare]="-u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=tavra-bench LIBDECOR_PLUGIN_DIR=$work/no-plugins"
   [sdl]="-u DISPLAY SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY=tavra-bench")
 run() { # path, then the command
   local path=$1
@@ -74,10 +73,25 @@ for path in "${paths[@]}"; do
   awk -v n="${label[$path]}" -v ms="$ms" -v k="${kib[$path]}" -v i="${instructions[$path]}" \
     'BEGIN { printf "  %-30s %7.1f ms  peak RSS %7d KiB  %11d instructions to the first frame\n", n, ms / 1000, k, i }'
 done
-awk -v bare="${kib[native-bare]}" -v decor="${kib[native]}" -v x="${kib[x11]}" \
-  -v ib="${instructions[native-bare]}" -v ix="${instructions[x11]}" -v s="${kib[sdl]}" 'BEGIN {
-  printf "  native peak RSS: %.2f x X11 without a title-bar plugin (goal <= 1.1), %.1f MiB with libdecor (goal <= 20); SDL'"'"'s driver %.1f x X11\n", bare / x, decor / 1024, s / x
-  if (ix > 0) printf "  native instructions to the first frame: %.2f x X11 without a title-bar plugin (goal <= 1.2)\n", ib / ix }'
+awk -v n="${kib[native]}" -v x="${kib[x11]}" -v in_="${instructions[native]}" \
+  -v ix="${instructions[x11]}" -v s="${kib[sdl]}" 'BEGIN {
+  printf "  native peak RSS: %.2f x X11 (goal <= 1.05); SDL'"'"'s driver %.2f x X11\n", n / x, s / x
+  if (ix > 0) printf "  native instructions to the first frame: %.2f x X11 (goal <= 1.05)\n", in_ / ix }'
+
+# The libraries each path has mapped once it runs: the native path may add libwayland's and
+# xkbcommon alone.
+libraries() { # path
+  run "$1" "$game" &
+  game_pid=$!
+  sleep 3
+  awk '$6 ~ /\.so/ { sub(".*/", "", $6); print $6 }' /proc/"$game_pid"/maps | sort -u
+  stop_program "$game_pid"
+  game_pid=""
+}
+libraries x11 >"$work/x11.libs"
+libraries native >"$work/native.libs"
+extra=$(comm -13 "$work/x11.libs" "$work/native.libs" | grep -v -e '^libwayland-' -e '^libxkbcommon' || true)
+echo "  libraries the native path loads beyond X11's, libwayland and xkbcommon: ${extra:-none}"
 
 # Idle: every thread's context switches over five seconds of a game left alone.
 run native "$game" &

@@ -2,7 +2,7 @@
 # resources of an executable are found by type and name.
 #
 #   tavra_embed(<target> <function> <header-namespace> [COLD_TYPES <type>...]
-#               [EXECUTABLE_TYPES <type>...]
+#               [EXECUTABLE_TYPES <type>...] [SYSTEM_TYPES <type>...]
 #               RESOURCES <type> <name> <file> [<type> <name> <file> ...])
 #
 # adds to <target> a generated source that defines
@@ -13,8 +13,10 @@
 # bring them in with their neighbours. On Windows the files of the EXECUTABLE_TYPES are not
 # embedded: they are resources of the executable already, which the system finds by name, and
 # their rows take the bytes from <namespace>::ExecutableResource(type, name), defined by <target>.
+# The files of the SYSTEM_TYPES are left out of the table on Windows: the system itself takes
+# them from the executable's resources, and nothing of the program reads them there.
 function(tavra_embed target function namespace)
-  cmake_parse_arguments(ARG "" "" "RESOURCES;COLD_TYPES;EXECUTABLE_TYPES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "RESOURCES;COLD_TYPES;EXECUTABLE_TYPES;SYSTEM_TYPES" ${ARGN})
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/embed_${function}")
   file(MAKE_DIRECTORY "${dir}")
   set(asm "")
@@ -42,6 +44,10 @@ function(tavra_embed target function namespace)
     math(EXPR i2 "${index} + 2")
     list(GET ARG_RESOURCES ${i1} name)
     list(GET ARG_RESOURCES ${i2} path)
+    if(WIN32 AND type IN_LIST ARG_SYSTEM_TYPES)
+      math(EXPR index "${index} + 3")
+      continue()
+    endif()
     if(WIN32 AND type IN_LIST ARG_EXECUTABLE_TYPES)
       string(APPEND rows "    {\"${type}\", \"${name}\", ExecutableResource(\"${type}\", \"${name}\")},\n")
       set(lent_decl "std::span<const std::uint8_t> ExecutableResource(std::string_view type, std::string_view name);\n")

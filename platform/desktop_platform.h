@@ -27,4 +27,9 @@ private:
 // Null, with a one-line reason in error, when the desktop cannot be reached (no display).
 std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error);
 
+// Shows the program's fatal fault, worded by the program, where this system's player looks:
+// one line on stderr; on Windows also a message box, since the game is a GUI program with no
+// console. Returns once the player has seen it (the box answered).
+void ShowFatal(const std::string& reason);
+
 }  // namespace platform

@@ -13,6 +13,10 @@
 // - A backend never ends the program on a fault nor writes the program's fatal line: a fault it
 //   cannot go on from (the display lost, a window that can no longer be drawn) comes out of
 //   WaitEvent as a Failed event, again at every later wait, with its reason in Failure().
+//   The one exception: the X server's connection lost under SDL (platform/sdl/x11_errors.cpp).
+//   Xlib calls its handler from inside whatever request found the connection gone, deep in SDL,
+//   and ends the process itself if the handler returns; no way leads back to the loop. That
+//   handler writes the program's line, in the same words and form, and ends with status 1.
 #pragma once
 
 #include <cstdint>
@@ -79,10 +83,12 @@ enum class EventType {
     MouseDown,
     MouseUp,
     MouseMove,
-    MouseLeave,  // the pointer left the window
-    KeyDown,     // every auto-repeat included
-    OpenFailed,  // an address that OpenAddress handed on could not be opened after all; window 0
-    Failed,      // the backend cannot go on (see Failure()); window 0
+    MouseLeave,   // the pointer left the window
+    KeyDown,      // every auto-repeat included
+    OpenFailed,   // an address that OpenAddress handed on could not be opened after all; window 0
+    Failed,       // the backend cannot go on (see Failure()); window 0
+    Activated,    // the window became the one the desktop shows as active (it has the keyboard)
+    Deactivated,  // ... and is no longer
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -126,6 +132,15 @@ public:
     // move or be withdrawn. Nothing by default: the toolkit keeps a frame of its own.
     virtual std::optional<FrameTarget> LendFrame(WindowId) { return std::nullopt; }
     virtual void SetCursor(WindowId window, Cursor cursor) = 0;
+
+    // True where the desktop draws no title bars: the toolkit then draws each window's own at the
+    // top of the frames it presents (windows are opened that much taller), moves the window
+    // with MoveWindow and minimises it with MinimiseWindow. Activated and Deactivated say how
+    // to draw it. False by default: the desktop's title bars.
+    virtual bool WantsTitleBars() const { return false; }
+    // Lets the desktop move the window by the pointer or finger, from the press just delivered.
+    virtual void MoveWindow(WindowId) {}
+    virtual void MinimiseWindow(WindowId) {}
 
     // Waits for the next event, but not past deadlineMs on the monotonic clock (none: wait
     // forever). Returns nothing when the deadline passed first.

@@ -14,5 +14,5 @@ int main() {
     // Outlives the application and its windows.
     const std::unique_ptr<platform::Platform> platform = platform::CreateDesktopPlatform(error);
     startup.reset();
-    return tavra::Run(platform.get(), error);
+    return tavra::Run(platform.get(), error, platform::ShowFatal);
 }

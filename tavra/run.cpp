@@ -9,25 +9,32 @@
 namespace tavra {
 namespace {
 
-int Fatal(const std::string& reason) {
-    platform::Diagnose(reason);
+int Fatal(const std::string& reason, ShowFatal show) {
+    if (show != nullptr) {
+        show(reason);
+    } else {
+        platform::Diagnose(reason);
+    }
     return 1;
 }
 
 }  // namespace
 
-int Run(platform::Platform* platform, const std::string& startError) {
-    if (platform == nullptr) return Fatal(startError);
+int Run(platform::Platform* platform, const std::string& startError, ShowFatal show) {
+    if (platform == nullptr) return Fatal(startError, show);
     // The pictures decode as the main window's controls load them, on this thread: decoding
     // them ahead beside the connection brought the first frame no sooner and cost 240 KiB.
-    ui::TApplication application(*platform);
-    application.InstallResources(assets::ModuleResources());
-    application.Title = "Tavra";
-    application.CreateForm<TForm1>();
-    application.Run();
-    // The reason outlives the application, whose forms go first.
-    const std::string failure = application.Failure();
-    return failure.empty() ? 0 : Fatal(failure);
+    std::string failure;
+    {
+        ui::TApplication application(*platform);
+        application.InstallResources(assets::ModuleResources());
+        application.Title = "Tavra";
+        application.CreateForm<TForm1>();
+        application.Run();
+        failure = application.Failure();
+    }
+    // Said once the game's windows are gone: on some systems the player answers it in a box.
+    return failure.empty() ? 0 : Fatal(failure, show);
 }
 
 }  // namespace tavra

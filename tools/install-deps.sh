@@ -8,10 +8,10 @@ packages=(
   libsdl2-dev libx11-dev libjpeg62-turbo-dev libfreetype-dev libgtest-dev
   fonts-wine                                  # the embedded Tahoma-compatible font
   fonttools                                   # pyftsubset: keeps the characters the game shows
-  libdecor-0-plugin-1-cairo                   # title bars on Wayland compositors such as weston
-  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev  # the native Wayland backend
+  libwayland-dev wayland-protocols libxkbcommon-dev libxcursor-dev  # the native Wayland backend
   xvfb xdotool imagemagick x11-utils          # end-to-end tests in a virtual X server
   x11-xserver-utils                           # xrdb: a HiDPI desktop's Xft.dpi in those tests
+  numlockx                                    # Num Lock switched by another program in those tests
   openbox weston                              # a real window manager and Wayland compositor in them
   sway                                        # a compositor drawing title bars itself (xdg-decoration)
   desktop-file-utils appstream lintian        # validating the desktop entry, metainfo and .deb
@@ -33,10 +33,9 @@ Install these with your distribution's package manager, then run cmake yourself:
   to build:  a C++20 compiler (GCC 11 or Clang 14 and later), CMake 3.18 or later, pkg-config,
              the development files of SDL2 (2.0.18 or later), libX11, libjpeg (or libjpeg-turbo),
              FreeType and GoogleTest, libwayland-client with wayland-scanner and wayland-protocols,
-             xkbcommon and libdecor's header, and Wine's fonts (tahoma.ttf and tahomabd.ttf; if CMake
+             xkbcommon and libXcursor, and Wine's fonts (tahoma.ttf and tahomabd.ttf; if CMake
              does not find them, pass -DTAVRA_FONT_DIR=/folder/holding/them)
-  to run:    a libdecor plugin (libdecor's cairo or GTK plugin) for title bars on Wayland
-  to test:   Xvfb, xdotool, ImageMagick, xwininfo and xprop, xrdb, openbox, weston, sway,
+  to test:   Xvfb, xdotool, ImageMagick, xwininfo and xprop, xrdb, numlockx, openbox, weston, sway,
              desktop-file-utils and appstream (appstreamcli)
   Debian's names, for reference: ${packages[*]}
 MESSAGE

@@ -5,6 +5,7 @@
 
 #include "ui/message_dialog.h"
 #include "ui/timer.h"
+#include "ui/titled_platform.h"
 
 namespace ui {
 
@@ -13,6 +14,10 @@ TApplication* Application = nullptr;
 TApplication::TApplication(platform::Platform& platform)
     : platform_(&platform), random_(MakeClockSeededRandom()), previous_(Application) {
     Application = this;
+    if (platform.WantsTitleBars()) {
+        titleBars_ = std::make_unique<TitledPlatform>(platform);
+        platform_ = titleBars_.get();
+    }
 }
 
 std::unique_ptr<RandomSource> TApplication::SetRandomSource(std::unique_ptr<RandomSource> source) {

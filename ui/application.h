@@ -33,7 +33,7 @@ constexpr int IDOK = 1;
 class TApplication {
 public:
     // The platform comes first and outlives the application: timers, pictures and text reach
-    // it from the start.
+    // it from the start. Where it wants title bars drawn, the application draws them.
     explicit TApplication(platform::Platform& platform);
     ~TApplication();
     TApplication(const TApplication&) = delete;
@@ -103,6 +103,7 @@ private:
     void Route(const platform::Event& event);
 
     platform::Platform* platform_;
+    std::unique_ptr<platform::Platform> titleBars_;  // in front of the backend, where it wants them
     std::span<const Resource> resources_;
     PictureCache pictures_;
     std::unique_ptr<RandomSource> random_;

@@ -189,7 +189,9 @@ void TCustomForm::HandleEvent(const platform::Event& e) {
         case EventType::CloseRequest: Close(); break;
         case EventType::Quit:  // the application handles these
         case EventType::OpenFailed:
-        case EventType::Failed: break;
+        case EventType::Failed:
+        case EventType::Activated:
+        case EventType::Deactivated: break;
         case EventType::MouseMove: {
             if (captured_ != nullptr) break;
             TControl* c = Target(e.x, e.y, lx, ly);

@@ -96,7 +96,9 @@ void MessageDialog::HandleEvent(const platform::Event& e) {
         case EventType::MouseLeave:
         case EventType::Quit:
         case EventType::OpenFailed:
-        case EventType::Failed: break;
+        case EventType::Failed:
+        case EventType::Activated:
+        case EventType::Deactivated: break;
     }
 }
 

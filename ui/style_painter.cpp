@@ -1,6 +1,7 @@
 // Pixel rules for every drawn look of the toolkit.
 #include "ui/style_painter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/fonts.h"
@@ -147,6 +148,62 @@ void ErrorIcon(TCanvas& c, int x, int y) {
             c.SetPixel(x + 16 + i + t, y + 16 + i, clWhite);
             c.SetPixel(x + 16 + i + t, y + 16 - i, clWhite);
         }
+}
+
+namespace {
+
+// A caption button, raised or pushed in, with its glyph drawn by `glyph` at the top-left of its
+// 8 x 7 cell.
+template <class Glyph>
+void CaptionButton(TCanvas& c, const TRect& r, bool pressed, Glyph glyph) {
+    c.FillRect(r, clBtnFace);
+    if (pressed) {
+        Frame3D(c, r, cl3DDkShadow, clBtnHighlight);
+        Frame3D(c, r.Inflate(-1), clBtnShadow, clBtnFace);
+    } else {
+        Frame3D(c, r, clBtnHighlight, cl3DDkShadow);
+        Frame3D(c, r.Inflate(-1), clBtnFace, clBtnShadow);
+    }
+    const int shift = pressed ? 1 : 0;
+    glyph(r.Left + (r.Width() - 8) / 2 + shift, r.Top + (r.Height() - 7) / 2 + shift);
+}
+
+TColor Mix(TColor from, TColor to, int at, int of) {
+    const auto channel = [&](int shift) {
+        const int a = static_cast<int>((from >> shift) & 0xFF);
+        const int b = static_cast<int>((to >> shift) & 0xFF);
+        return static_cast<TColor>(a + (b - a) * at / std::max(of, 1)) << shift;
+    };
+    return channel(16) | channel(8) | channel(0);
+}
+
+}  // namespace
+
+void TitleBar(TCanvas& c, const TitleBarLayout& layout, std::string_view title, bool active,
+              TitleBarPart pressed) {
+    // The classic desktop's caption: a band shading left to right, the title in white.
+    const TRect bar = layout.Bar();
+    const TColor left = active ? RGB(0x0a, 0x24, 0x6a) : RGB(0x80, 0x80, 0x80);
+    const TColor right = active ? RGB(0xa6, 0xca, 0xf0) : RGB(0xc0, 0xc0, 0xc0);
+    for (int x = bar.Left; x < bar.Right; ++x)
+        c.VLine(x, bar.Top, bar.Bottom, Mix(left, right, x - bar.Left, bar.Width() - 1));
+    TFont font;
+    font.Height = 11;
+    font.Bold = true;
+    const TRect buttons = layout.minimise ? layout.MinimiseButton() : layout.CloseButton();
+    TCanvas text = c.Clipped({bar.Left, bar.Top, buttons.Left - 2, bar.Bottom});
+    DrawTextLine(text, font, 6, (bar.Height() - LineHeight(font) + 1) / 2, title,
+                 active ? clWhite : RGB(0xd4, 0xd0, 0xc8));
+    CaptionButton(c, layout.CloseButton(), pressed == TitleBarPart::Close, [&](int x, int y) {
+        // A cross of two-pixel strokes.
+        for (int i = 0; i < 7; ++i) {
+            c.HLine(x + i, x + i + 2, y + i, clBlack);
+            c.HLine(x + 6 - i, x + 8 - i, y + i, clBlack);
+        }
+    });
+    if (layout.minimise)
+        CaptionButton(c, layout.MinimiseButton(), pressed == TitleBarPart::Minimise,
+                      [&](int x, int y) { c.FillRect(Bounds(x + 1, y + 5, 6, 2), clBlack); });
 }
 
 }  // namespace ui::style

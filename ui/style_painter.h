@@ -6,6 +6,7 @@
 
 #include "media/image.h"
 #include "ui/canvas.h"
+#include "ui/title_bar.h"
 #include "ui/types.h"
 
 namespace ui::style {
@@ -29,6 +30,11 @@ void PushButton(TCanvas& c, const TRect& r, bool pressed, bool isDefault, std::s
                 const TFont& font);
 void CheckBox(TCanvas& c, const TRect& r, bool checked, bool enabled);
 void ErrorIcon(TCanvas& c, int x, int y);
+
+// A window's own title bar: the caption band (blue while active, grey while not), the title in
+// bold, the close button and, where the layout has one, minimise; `pressed` drawn pushed in.
+void TitleBar(TCanvas& c, const TitleBarLayout& layout, std::string_view title, bool active,
+              TitleBarPart pressed);
 
 // Text drawn greyed, as a disabled control shows it: engraved highlight under a shadow.
 void DisabledText(TCanvas& c, const TFont& font, int x, int y, std::string_view text);

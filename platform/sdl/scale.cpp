@@ -1,9 +1,8 @@
-// Integer window scale from the desktop's settings, and the frame blown up by whole pixels.
+// Integer window scale from the desktop's settings on X11.
 #include "platform/sdl/scale.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <string>
 
 #include "platform/common/geometry.h"
@@ -53,33 +52,6 @@ std::optional<double> XftDpi(std::string_view resources) {
         if (!value.empty() && parsed == value.c_str() + value.size() && number > 0) dpi = number;
     }
     return dpi;
-}
-
-void ScaleFrame(FrameView frame, Rect changed, int scale, std::uint32_t* dest, int destPitch) {
-    const Rect part = common::ClipToFrame(changed, frame.width, frame.height);
-    if (common::IsEmpty(part) || scale < 1) return;
-    const int left = part.x, top = part.y, right = part.x + part.width,
-              bottom = part.y + part.height;
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(right - left) * scale * sizeof(std::uint32_t);
-    auto* base = reinterpret_cast<unsigned char*>(dest);
-    for (int y = top; y < bottom; ++y) {
-        const std::uint32_t* source = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width;
-        auto* first = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
-                                                                  scale * destPitch) +
-                      static_cast<std::ptrdiff_t>(left) * scale;
-        std::uint32_t* out = first;
-        for (int x = left; x < right; ++x) {
-            const std::uint32_t pixel = source[x];
-            for (int i = 0; i < scale; ++i) *out++ = pixel;
-        }
-        // The other rows of the block are copies of the first.
-        for (int i = 1; i < scale; ++i) {
-            std::memcpy(reinterpret_cast<unsigned char*>(first) +
-                            static_cast<std::ptrdiff_t>(i) * destPitch,
-                        first, rowBytes);
-        }
-    }
 }
 
 }  // namespace platform::sdl

@@ -1,4 +1,4 @@
-// HiDPI: the integer scale of the window, and the frame drawn with every pixel as an N x N block.
+// HiDPI on X11: the integer scale of the window from the desktop's settings.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,5 @@ int ChooseScale(const ScaleSettings& settings, int layoutWidth, int layoutHeight
 
 // The value of Xft.dpi in an X resource database string (RESOURCE_MANAGER), if it has one.
 std::optional<double> XftDpi(std::string_view resources);
-
-// Copies the `changed` part of a 0x00RRGGBB frame into a 32-bit destination of the same pixel
-// layout `scale` times as large; `destPitch` counts bytes. `changed` is clipped to the frame.
-void ScaleFrame(FrameView frame, Rect changed, int scale, std::uint32_t* dest, int destPitch);
 
 }  // namespace platform::sdl

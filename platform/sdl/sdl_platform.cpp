@@ -14,15 +14,18 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "platform/common/app_id.h"
 #include "platform/common/geometry.h"
+#include "platform/common/scale_frame.h"
 #include "platform/desktop_opener.h"
+#include "platform/display_choice.h"
 #include "platform/posix_time.h"
-#include "platform/sdl/display_choice.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/scale.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sound/sdl_audio.h"
 #include "platform/sdl/x11_errors.h"
 #include "platform/sdl/x11_window.h"
 
@@ -55,7 +58,7 @@ struct SdlSession {
     bool audioStuck = false;
 };
 
-constexpr const char* kApplicationId = "org.example.tavra";
+using common::kApplicationId;
 // The renderer behind the window surface on Wayland.
 constexpr const char* kWaylandFramebuffer = "1";
 
@@ -67,8 +70,9 @@ std::string OneLine(const char* text) {
 
 class SdlPlatform final : public Platform {
 public:
-    explicit SdlPlatform(std::vector<std::string> ownVariables)
-        : ownVariables_(std::move(ownVariables)) {
+    SdlPlatform(std::vector<std::string> ownVariables, bool deepColour)
+        : ownVariables_(std::move(ownVariables)),
+          rendererFlag_(deepColour ? SDL_WINDOW_OPENGL : 0) {
         openFailedEvent_ = SDL_RegisterEvents(1);
     }
 
@@ -88,7 +92,7 @@ public:
         const bool dialog = request.role == WindowRole::Dialog;
         // A normal window, so that taskbars and Alt-Tab list it; on Wayland the compositor's
         // output scale reaches the window surface instead of a blurred enlargement.
-        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | rendererFlag_;
         int x = SDL_WINDOWPOS_CENTERED;
         int y = SDL_WINDOWPOS_CENTERED;
         SDL_Window* owner = dialog ? Find(request.owner) : nullptr;
@@ -121,7 +125,7 @@ public:
             if (at && (at->x != atX || at->y != atY))
                 SDL_SetWindowPosition(window.get(), at->x, at->y);
         }
-        sdl::ForbidMaximise(window.get());
+        sdl::ForbidMaximise(window.get(), !dialog);
 
         if (request.icon.pixels && request.icon.width > 0 && request.icon.height > 0) {
             // SDL copies the icon, so pointing at the caller's pixels is enough.
@@ -142,7 +146,6 @@ public:
 
         const WindowId id = nextId_++;
         bySdlId_[SDL_GetWindowID(window.get())] = id;
-        if (const unsigned long xid = sdl::X11Window(window.get())) byX11Id_[xid] = id;
         layoutWidth_[id] = request.width;
         windows_[id] = std::move(window);
         if (!dialog) mainWindow_ = id;
@@ -153,7 +156,6 @@ public:
         auto found = windows_.find(window);
         if (found == windows_.end()) return;
         bySdlId_.erase(SDL_GetWindowID(found->second.get()));
-        std::erase_if(byX11Id_, [window](const auto& entry) { return entry.second == window; });
         layoutWidth_.erase(window);
         kept_.erase(window);
         lent_.erase(window);
@@ -201,8 +203,8 @@ public:
             // Painted in place (LendFrame): the surface already holds the frame.
         } else if (scale > 1 &&
                    (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)) {
-            sdl::ScaleFrame(frame, {left, top, right - left, bottom - top}, scale,
-                            static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+            common::ScaleFrame(frame, {left, top, right - left, bottom - top}, scale,
+                               static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
         } else if (scale > 1) {
             const int width = (right - left) * scale, height = (bottom - top) * scale;
             scaled_.resize(static_cast<std::size_t>(width) * height);
@@ -210,8 +212,8 @@ public:
                 frame.pixels + static_cast<std::ptrdiff_t>(top) * frame.width + left, frame.width,
                 bottom - top};
             // ScaleFrame reads the part through the frame's own row length.
-            sdl::ScaleFrame(part, {0, 0, right - left, bottom - top}, scale, scaled_.data(),
-                            width * 4);
+            common::ScaleFrame(part, {0, 0, right - left, bottom - top}, scale, scaled_.data(),
+                               width * 4);
             SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, scaled_.data(), width * 4,
                               format, dest, surface->pitch);
         } else {
@@ -300,7 +302,7 @@ public:
     double LocalDateTime() override { return PosixLocalDateTime(); }
 
     void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) override {
-        if (!audio_) audio_ = std::make_unique<sdl::WavePlayer>();
+        if (!audio_) audio_ = std::make_unique<sound::WavePlayer>();
         audio_->Play(name, wave);
     }
 
@@ -338,6 +340,27 @@ private:
         if (sdl::KeyHeld(below)) return;
         sdl::TakeFocus(below);
         focusUntil_.reset();
+    }
+
+    // Where no window manager does it, a press gives the keyboard to the window that takes input:
+    // the latest box while one is open, wherever the press was (the windows below it refuse
+    // input), else the main window; not while the server holds a key, which would repeat into it.
+    void KeyboardOnPress() {
+        if (windows_.empty()) return;
+        SDL_Window* taker = windows_.rbegin()->second.get();
+        if (SDL_GetKeyboardFocus() != taker && !sdl::KeyHeld(taker)) sdl::TakeFocus(taker);
+    }
+
+    // The key's modifiers with Num Lock as the server had it at the press, for the keypad's
+    // keys, whose meaning it decides: another program may have switched it (numlockx) while the
+    // game had the keyboard, which SDL does not see. SDL's own state is brought in line too.
+    Uint16 WithServerNumLock(const SDL_Keysym& key) {
+        const std::optional<bool> on = std::exchange(numLockAtPress_, std::nullopt);
+        const bool keypad = (key.sym >= SDLK_KP_1 && key.sym <= SDLK_KP_9) || key.sym == SDLK_KP_0;
+        if (!keypad || !on) return key.mod;
+        SDL_SetModState(static_cast<SDL_Keymod>(*on ? (SDL_GetModState() | KMOD_NUM)
+                                                    : (SDL_GetModState() & ~KMOD_NUM)));
+        return *on ? (key.mod | KMOD_NUM) : (key.mod & ~KMOD_NUM);
     }
 
     // 1 on Wayland, where the compositor's output scale reaches the surface by itself; on X11 the
@@ -438,125 +461,128 @@ private:
         return found->second;
     }
 
+    // The window whose X window this is now. Asked at the time of the event, not remembered from
+    // the window's creation: SDL replaces the X window under an SDL window when a renderer needs
+    // one of another kind (deep colour), and the old one's destruction is no one's doing.
+    std::optional<WindowId> ByX11Window(unsigned long xwindow) const {
+        if (xwindow == 0) return std::nullopt;
+        for (const auto& [id, window] : windows_)
+            if (sdl::X11Window(window.get()) == xwindow) return id;
+        return std::nullopt;
+    }
+
     // The one place where SDL events become ours; nothing for events of no interest.
     std::optional<Event> Translate(const SDL_Event& in) {
-        Event out;
-        if (in.type == openFailedEvent_) {
-            out.type = EventType::OpenFailed;
-            return out;
-        }
+        if (in.type == openFailedEvent_) return Event{EventType::OpenFailed};
         switch (in.type) {
-            case SDL_QUIT:  // signals and session end
-                out.type = EventType::Quit;
-                return out;
-            case SDL_SYSWMEVENT: {
-                // Another client destroyed one of our windows: without its main window the program
-                // ends; a box that is gone counts as closed.
-                const auto found = byX11Id_.find(sdl::DestroyedX11Window(in));
-                if (found == byX11Id_.end()) return std::nullopt;
-                out.window = found->second;
-                out.type = found->second == mainWindow_ ? EventType::Quit : EventType::CloseRequest;
-                if (out.type == EventType::Quit) out.window = 0;
-                return out;
-            }
-            case SDL_WINDOWEVENT: {
-                auto window = Known(in.window.windowID);
-                if (!window) return std::nullopt;
-                out.window = *window;
-                switch (in.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: out.type = EventType::CloseRequest; return out;
-                    case SDL_WINDOWEVENT_LEAVE: out.type = EventType::MouseLeave; return out;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(*window); return std::nullopt;
-                    default: return std::nullopt;
+            case SDL_QUIT: return Event{EventType::Quit};  // signals and session end
+            case SDL_SYSWMEVENT:
+                // A key press's lock state comes just before SDL's own event for it.
+                if (const auto numLock = sdl::NumLockAtKeyPress(in)) {
+                    numLockAtPress_ = numLock;
+                    return std::nullopt;
                 }
-            }
+                return FromDestruction(in);
+            case SDL_WINDOWEVENT: return FromWindowEvent(in.window);
             case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                auto window = Known(in.button.windowID);
-                auto button = sdl::ButtonOf(in.button.button);
-                if (!window || !button) return std::nullopt;
-                const bool down = in.type == SDL_MOUSEBUTTONDOWN;
-                if (down) {
-                    // Where no window manager does it, a press gives the window the keyboard;
-                    // not while the server holds a key, which would repeat into it.
-                    SDL_Window* pressed = Find(*window);
-                    if (pressed && SDL_GetKeyboardFocus() != pressed && !sdl::KeyHeld(pressed))
-                        sdl::TakeFocus(pressed);
-                }
-                // The buttons held once this event has happened, as the game's handlers expect.
-                const Uint32 mask = SDL_BUTTON(in.button.button);
-                heldButtons_ = down ? (heldButtons_ | mask) : (heldButtons_ & ~mask);
-                out.type = down ? EventType::MouseDown : EventType::MouseUp;
-                out.window = *window;
-                out.x = in.button.x;
-                out.y = in.button.y;
-                out.button = *button;
-                out.shift = sdl::ModifierBits(SDL_GetModState()) | sdl::ButtonBits(heldButtons_);
-                if (down && in.button.clicks >= 2 && in.button.clicks % 2 == 0)
-                    out.shift |= kDoubleClick;
-                return out;
-            }
-            case SDL_MOUSEMOTION: {
-                auto window = Known(in.motion.windowID);
-                if (!window) return std::nullopt;
-                SDL_MouseMotionEvent motion = in.motion;
-                // Only the latest of consecutive moves matters for a redraw.
-                SDL_Event next;
-                while (
-                    SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-                    next.type == SDL_MOUSEMOTION && next.motion.windowID == motion.windowID &&
-                    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
-                    motion = next.motion;
-                }
-                heldButtons_ = motion.state;
-                out.type = EventType::MouseMove;
-                out.window = *window;
-                out.x = motion.x;
-                out.y = motion.y;
-                out.shift = sdl::ModifierBits(SDL_GetModState()) | sdl::ButtonBits(motion.state);
-                return out;
-            }
-            case SDL_KEYDOWN: {
-                auto window = Known(in.key.windowID);
-                const int key = sdl::VirtualKey(in.key.keysym.sym, in.key.keysym.mod);
-                if (!window || key == 0) return std::nullopt;
-                out.type = EventType::KeyDown;
-                out.window = *window;
-                out.key = key;
-                out.shift = sdl::ModifierBits(in.key.keysym.mod) | sdl::ButtonBits(heldButtons_);
-                if (*window != mainWindow_ && IsBoxAnswer(key)) {
-                    // Held back until the key is released (or a while has passed), so that
-                    // the release reaches the box that got the press: a box gone by then
-                    // would leave a tool that presses and releases into a given window
-                    // (xdotool key --window) unable to release it, and the server would
-                    // repeat the key into the window below for good. Repeats answer nothing.
-                    if (in.key.repeat == 0)
-                        boxKey_ = HeldBoxKey{out, in.key.keysym.scancode,
-                                             SDL_GetTicks64() + kBoxKeyWaitMs};
-                    return std::nullopt;
-                }
-                return out;
-            }
-            case SDL_KEYUP: {
-                auto window = Known(in.key.windowID);
-                if (!boxKey_ || !window || *window != boxKey_->event.window ||
-                    in.key.keysym.scancode != boxKey_->scancode)
-                    return std::nullopt;
-                const Event answer = boxKey_->event;
-                boxKey_.reset();
-                return answer;
-            }
+            case SDL_MOUSEBUTTONUP: return FromButton(in.button);
+            case SDL_MOUSEMOTION: return FromMotion(in.motion);
+            case SDL_KEYDOWN: return FromKeyDown(in.key);
+            case SDL_KEYUP: return FromKeyUp(in.key);
             default: return std::nullopt;
         }
+    }
+
+    // Another client destroyed one of our windows: without its main window the program ends; a
+    // box that is gone counts as closed.
+    std::optional<Event> FromDestruction(const SDL_Event& in) const {
+        const auto destroyed = ByX11Window(sdl::DestroyedX11Window(in));
+        if (!destroyed) return std::nullopt;
+        if (*destroyed == mainWindow_) return Event{EventType::Quit};
+        return Event{EventType::CloseRequest, *destroyed};
+    }
+
+    std::optional<Event> FromWindowEvent(const SDL_WindowEvent& in) {
+        const auto window = Known(in.windowID);
+        if (!window) return std::nullopt;
+        switch (in.event) {
+            case SDL_WINDOWEVENT_CLOSE: return Event{EventType::CloseRequest, *window};
+            case SDL_WINDOWEVENT_LEAVE: return Event{EventType::MouseLeave, *window};
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(*window); return std::nullopt;
+            default: return std::nullopt;
+        }
+    }
+
+    std::optional<Event> FromButton(const SDL_MouseButtonEvent& in) {
+        const auto window = Known(in.windowID);
+        const auto button = sdl::ButtonOf(in.button);
+        if (!window || !button) return std::nullopt;
+        const bool down = in.type == SDL_MOUSEBUTTONDOWN;
+        if (down) KeyboardOnPress();
+        // The buttons held once this event has happened, as the game's handlers expect.
+        const Uint32 mask = SDL_BUTTON(in.button);
+        heldButtons_ = down ? (heldButtons_ | mask) : (heldButtons_ & ~mask);
+        Event out{down ? EventType::MouseDown : EventType::MouseUp, *window, in.x, in.y, *button};
+        out.shift = sdl::ModifierBits(SDL_GetModState()) | sdl::ButtonBits(heldButtons_);
+        if (down && in.clicks >= 2 && in.clicks % 2 == 0) out.shift |= kDoubleClick;
+        return out;
+    }
+
+    std::optional<Event> FromMotion(SDL_MouseMotionEvent motion) {
+        const auto window = Known(motion.windowID);
+        if (!window) return std::nullopt;
+        // Only the latest of consecutive moves matters for a redraw.
+        SDL_Event next;
+        while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+               next.type == SDL_MOUSEMOTION && next.motion.windowID == motion.windowID &&
+               SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+            motion = next.motion;
+        }
+        heldButtons_ = motion.state;
+        Event out{EventType::MouseMove, *window, motion.x, motion.y};
+        out.shift = sdl::ModifierBits(SDL_GetModState()) | sdl::ButtonBits(motion.state);
+        return out;
+    }
+
+    std::optional<Event> FromKeyDown(const SDL_KeyboardEvent& in) {
+        const auto window = Known(in.windowID);
+        if (!window) return std::nullopt;
+        const Uint16 mod = WithServerNumLock(in.keysym);
+        const int key = sdl::VirtualKey(in.keysym.sym, mod);
+        if (key == 0) return std::nullopt;
+        Event out{EventType::KeyDown, *window};
+        out.key = key;
+        out.shift = sdl::ModifierBits(mod) | sdl::ButtonBits(heldButtons_);
+        if (*window != mainWindow_ && IsBoxAnswer(key)) {
+            // Held back until the key is released (or a while has passed), so that the release
+            // reaches the box that got the press: a box gone by then would leave a tool that
+            // presses and releases into a given window (xdotool key --window) unable to release
+            // it, and the server would repeat the key into the window below for good. Repeats
+            // answer nothing.
+            if (in.repeat == 0)
+                boxKey_ = HeldBoxKey{out, in.keysym.scancode, SDL_GetTicks64() + kBoxKeyWaitMs};
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    // The release of a key held back for a box answers it.
+    std::optional<Event> FromKeyUp(const SDL_KeyboardEvent& in) {
+        const auto window = Known(in.windowID);
+        if (!boxKey_ || !window || *window != boxKey_->event.window ||
+            in.keysym.scancode != boxKey_->scancode)
+            return std::nullopt;
+        const Event answer = boxKey_->event;
+        boxKey_.reset();
+        return answer;
     }
 
     SdlSession session_;  // first member: destroyed last
     std::map<WindowId, WindowHandle> windows_;
     std::map<Uint32, WindowId> bySdlId_;
-    std::map<unsigned long, WindowId> byX11Id_;
     std::map<WindowId, int> layoutWidth_;
     std::optional<int> scale_;
     // Only X11 keeps a window surface's pixels whatever happens to the window; on the other
@@ -579,12 +605,17 @@ private:
     };
     std::optional<HeldBoxKey> boxKey_;
     std::optional<std::uint64_t> focusUntil_;  // the keyboard to hand over until then
+    std::optional<bool> numLockAtPress_;       // from the server, for the key event that follows
     CursorHandle arrow_;
     CursorHandle hand_;
-    std::unique_ptr<sdl::WavePlayer> audio_;
+    std::unique_ptr<sound::WavePlayer> audio_;
     std::unique_ptr<DesktopOpener> opener_;
     Uint32 openFailedEvent_ = static_cast<Uint32>(-1);
     std::vector<std::string> ownVariables_;  // set by the game for itself, not for the opener
+    // Where frames go through a renderer (deep colour), each window is made for it from the
+    // start: SDL would otherwise replace the X window at the first frame, dropping what was set
+    // on it (the Motif hints, the owner of a box) and showing the new one with an unbounded wait.
+    const Uint32 rendererFlag_;
 };
 
 }  // namespace
@@ -620,8 +651,9 @@ private:
 
 // Once SDL's handlers turn quit signals into SDL_QUIT, an X server that stops answering would
 // hold the game in its wait, or in its goodbyes to that server, for as long as it stays stopped.
-// A quit signal also sets a bound: past it, the game ends by itself.
-constexpr unsigned kQuitBoundSeconds = 3;
+// A quit signal also sets a bound: past it, the game ends by itself. Whole seconds (alarm), and
+// one less than the 3 s promised to the player, so that the end itself fits in them too.
+constexpr unsigned kQuitBoundSeconds = 2;
 struct sigaction g_sdlQuit[2]{};  // SDL's own handlers for SIGINT and SIGTERM
 
 void EndAtTheBound(int) { _exit(0); }
@@ -696,8 +728,10 @@ SdlStartupEnvironment::~SdlStartupEnvironment() {
     }
 }
 
-std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
-    ResetInheritedSignals();
+namespace {
+
+// How SDL is to behave for this game, set before it starts.
+void SetGameHints() {
     // The framebuffer goes to the window surface as it is, never through OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // One CloseRequest per close: no extra SDL_QUIT when the last window is closed.
@@ -707,77 +741,97 @@ std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // A click that activates a window is also a click in it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // Without any display to talk to, say so in one line before SDL's drivers try each their
-    // own way (and print their own complaints). Only the chosen driver is tried: Wayland's
-    // library would print its own complaint about a display nobody asked for.
-    const sdl::DisplayChoice display = sdl::ChooseDisplay(sdl::ProcessDisplayEnvironment());
-    if (display.driver.empty()) {
-        error = display.error;
-        return nullptr;
-    }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
-    // The desktop entry's id names the window, so that docks and compositors find its icon.
-    // Programs the opener starts get the environment the game was started with.
+}
+
+// The desktop entry's id names the window, so that docks and compositors find its icon. Returns
+// the variables set here: programs the opener starts get the environment the game was started
+// with.
+std::vector<std::string> NameTheWindows() {
     std::vector<std::string> ownVariables;
     for (const char* name : {"SDL_VIDEO_WAYLAND_WMCLASS", "SDL_VIDEO_X11_WMCLASS"}) {
         if (std::getenv(name) != nullptr) continue;
         setenv(name, kApplicationId, 0);
         ownVariables.emplace_back(name);
     }
+    return ownVariables;
+}
+
+// Starts SDL's events and video on the chosen driver; the reason when it cannot.
+std::optional<std::string> Connect() {
     // Set before SDL connects, so that SDL hands errors on to it and puts it back when it
     // disconnects: the errors of the last requests arrive then.
     sdl::TolerateLateWindowErrors();
     // SDL sets its quit-signal handlers with the event loop, before it connects to the display.
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-        error = "cannot start SDL: " + OneLine(SDL_GetError());
-        SDL_Quit();
-        return nullptr;
-    }
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return "cannot start SDL: " + OneLine(SDL_GetError());
     int connected;
     {
         QuitSignalsWhileConnecting quitAtOnce;
         connected = SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
     BoundTheQuitSignals();
-    if (connected != 0) {
-        error = "cannot open " + NamedDisplays() + ": " + OneLine(SDL_GetError());
-        SDL_Quit();
-        return nullptr;
-    }
+    if (connected != 0) return "cannot open " + NamedDisplays() + ": " + OneLine(SDL_GetError());
     // With no display SDL falls back to drivers that show nothing; a player would see a game
     // that never appears, so only take them when they were asked for by name.
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") &&
         (requested == nullptr ||
-         std::string_view(requested).find(driver) == std::string_view::npos)) {
-        error = "cannot open " + NamedDisplays() + ": no X11 or Wayland display answered";
-        SDL_Quit();
-        return nullptr;
-    }
+         std::string_view(requested).find(driver) == std::string_view::npos))
+        return "cannot open " + NamedDisplays() + ": no X11 or Wayland display answered";
+    return std::nullopt;
+}
+
+enum class Drawing { Surface, DeepColour, Impossible };
+
+// How frames reach the connected display's windows.
+Drawing HowToDraw() {
     // A server with a colour map (8-bit PseudoColor) gives windows no surface SDL can fill: the
     // window would stay black.
     SDL_DisplayMode mode{};
-    bool trueColour = SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
-                      !SDL_ISPIXELFORMAT_INDEXED(mode.format) &&
-                      SDL_BITSPERPIXEL(mode.format) >= 15;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && !SDL_ISPIXELFORMAT_INDEXED(mode.format) &&
+        SDL_BITSPERPIXEL(mode.format) >= 15)
+        return Drawing::Surface;
     // SDL names no format for deep colour (30 bits a pixel) and its own window surfaces fail
     // there; a renderer's texture takes the frames instead, 8 bits a channel as everywhere.
-    if (!trueColour && driver == "x11" && mode.format == SDL_PIXELFORMAT_UNKNOWN &&
-        sdl::DeepColourScreen()) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-        trueColour = true;
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11" &&
+        mode.format == SDL_PIXELFORMAT_UNKNOWN && sdl::DeepColourScreen())
+        return Drawing::DeepColour;
+    return Drawing::Impossible;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform(std::string& error) {
+    ResetInheritedSignals();
+    SetGameHints();
+    // Without any display to talk to, say so in one line before SDL's drivers try each their
+    // own way (and print their own complaints). Only the chosen driver is tried: Wayland's
+    // library would print its own complaint about a display nobody asked for.
+    const DisplayChoice display = ChooseDisplay(ProcessDisplayEnvironment());
+    if (display.driver.empty()) {
+        error = display.error;
+        return nullptr;
     }
-    if (!trueColour) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
+    std::vector<std::string> ownVariables = NameTheWindows();
+    if (auto failure = Connect()) {
+        error = *failure;
+        SDL_Quit();
+        return nullptr;
+    }
+    const Drawing drawing = HowToDraw();
+    if (drawing == Drawing::Impossible) {
         error = "cannot draw on " + NamedDisplays() +
                 ": it offers no true-colour visual of 15 bits per pixel or more";
         SDL_Quit();
         return nullptr;
     }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (drawing == Drawing::DeepColour) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     if (driver == "x11") sdl::WatchWindowDestruction();
     // SDL's Wayland driver has no window surface of its own: it lends one from a renderer.
     if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, kWaylandFramebuffer);
-    return std::make_unique<SdlPlatform>(std::move(ownVariables));
+    return std::make_unique<SdlPlatform>(std::move(ownVariables), drawing == Drawing::DeepColour);
 }
 
 }  // namespace platform

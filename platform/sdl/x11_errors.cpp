@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <string>
@@ -33,11 +35,12 @@ int EndOnLostConnection(Display* display) {
 }
 
 // Runs on the thread that pumps SDL's events, for every event before it is queued.
-int KeepOnlyDestruction(void*, SDL_Event* event) {
+int KeepDestructionAndKeyPresses(void*, SDL_Event* event) {
     if (event->type != SDL_SYSWMEVENT) return 1;
     const SDL_SysWMmsg* message = event->syswm.msg;
     return message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
-           message->msg.x11.event.type == DestroyNotify;
+           (message->msg.x11.event.type == DestroyNotify ||
+            message->msg.x11.event.type == KeyPress);
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ void TolerateLateWindowErrors() {
 }
 
 void WatchWindowDestruction() {
-    SDL_SetEventFilter(KeepOnlyDestruction, nullptr);
+    SDL_SetEventFilter(KeepDestructionAndKeyPresses, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -70,6 +73,18 @@ unsigned long DestroyedX11Window(const SDL_Event& event) {
         event.syswm.msg->msg.x11.event.type != DestroyNotify)
         return 0;
     return event.syswm.msg->msg.x11.event.xdestroywindow.window;
+}
+
+std::optional<bool> NumLockAtKeyPress(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11 ||
+        event.syswm.msg->msg.x11.event.type != KeyPress)
+        return std::nullopt;
+    const XKeyEvent& key = event.syswm.msg->msg.x11.event.xkey;
+    // The modifier bit Num Lock sets is the keyboard map's choice (Mod2 almost everywhere).
+    const unsigned mask = XkbKeysymToModifiers(key.display, XK_Num_Lock);
+    if (mask == 0) return std::nullopt;
+    return (key.state & mask) != 0;
 }
 
 }  // namespace platform::sdl

@@ -26,7 +26,7 @@ std::optional<SDL_SysWMinfo> X11Info(SDL_Window* window) {
 
 }  // namespace
 
-void ForbidMaximise(SDL_Window* window) {
+void ForbidMaximise(SDL_Window* window, bool minimisable) {
     const auto info = X11Info(window);
     if (!info) return;
     // The _MOTIF_WM_HINTS layout that window managers read: flags, functions, decorations,
@@ -34,8 +34,8 @@ void ForbidMaximise(SDL_Window* window) {
     constexpr long kFunctions = 1L << 0, kDecorations = 1L << 1;
     constexpr long kMove = 1L << 2, kMinimise = 1L << 3, kClose = 1L << 5;
     constexpr long kAllDecorations = 1L << 0;
-    const long hints[5] = {kFunctions | kDecorations, kMove | kMinimise | kClose, kAllDecorations,
-                           0, 0};
+    const long hints[5] = {kFunctions | kDecorations,
+                           kMove | (minimisable ? kMinimise : 0) | kClose, kAllDecorations, 0, 0};
     Display* display = info->info.x11.display;
     const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, info->info.x11.window, motif, motif, 32, PropModeReplace,

@@ -9,9 +9,10 @@ struct SDL_Window;
 
 namespace platform::sdl {
 
-// Tells the window manager the window may be moved, minimised and closed, never maximised or
-// resized. Nothing happens on other video drivers.
-void ForbidMaximise(SDL_Window* window);
+// Tells the window manager the window may be moved, closed and, when `minimisable` (the main
+// window, never a box, which would leave the game frozen with nothing to show), minimised; never
+// maximised or resized. Nothing happens on other video drivers.
+void ForbidMaximise(SDL_Window* window, bool minimisable);
 
 // Xft.dpi from the X server's resource database (what xrdb loaded for the session), if set.
 std::optional<double> X11XftDpi(SDL_Window* window);

@@ -1,5 +1,6 @@
 // The browser backend: windows are canvases in the page (message boxes framed over the main one),
-// input comes through emscripten's html5 callbacks, sound through Web Audio.
+// fitted to the viewport by the page's side (web_library.js); keys come through emscripten's html5
+// callbacks, mouse, touch and pen through the page's pointer events, sound through Web Audio.
 //
 // Implements every call: canvases for windows, the page's pointer and key events, the page's
 // clocks, the WAVE bytes decoded and played through Web Audio (the name only labels), and
@@ -24,206 +25,24 @@
 #include "media/wave.h"
 #include "platform/common/date_time.h"
 #include "platform/common/geometry.h"
-#include "platform/common/hidpi.h"
 #include "platform/desktop_platform.h"
-#include "platform/web/double_click.h"
+#include "platform/common/double_click.h"
 
-namespace {
-
-// The page's side is JavaScript, which clang-format would mangle as if it were C++.
-// clang-format off
-
-// The device pixels per CSS pixel, whole ones.
-EM_JS(int, JsDeviceScale, (), { return Math.floor(window.devicePixelRatio || 1); });
-
-// The page's side: one object holding the windows, the sleeper's wake-up and the sound.
-EM_JS(void, JsInit, (int scale), {
-    const T = Module.tavra = {windows: {}, wakeUp: null, timer: 0, audio: null, source: null,
-                              buffers: {}, sounds: [], opened: []};
-    T.scale = scale;
-    T.wake = function() {
-        if (!T.wakeUp) return;
-        clearTimeout(T.timer);
-        const wakeUp = T.wakeUp;
-        T.wakeUp = null;
-        wakeUp();
-    };
-});
-
-EM_JS(void, JsOpenWindow, (int id, int owner, int dialog, int width, int height, const char* title),
-{
-    const T = Module.tavra;
-    const scale = T.scale;
-    const desk = document.getElementById('desk');
-    const canvas = document.createElement('canvas');
-    canvas.id = 'window' + id;
-    canvas.width = width * scale;
-    canvas.height = height * scale;
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
-    canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-    const ctx = canvas.getContext('2d', {alpha: false});
-    ctx.imageSmoothingEnabled = false;
-    const w = {canvas: canvas, ctx: ctx, scale: scale, element: canvas, dialog: !!dialog};
-    if (scale > 1) {
-        w.off = document.createElement('canvas');
-        w.off.width = width;
-        w.off.height = height;
-        w.offCtx = w.off.getContext('2d', {alpha: false});
-    }
-    const text = UTF8ToString(title);
-    if (dialog) {
-        // The frame a desktop would draw round a message box: caption and close button.
-        const frame = document.createElement('div');
-        frame.className = 'dialog';
-        frame.id = 'dialog' + id;
-        frame.setAttribute('role', 'alertdialog');
-        const bar = document.createElement('div');
-        bar.className = 'caption';
-        const label = document.createElement('span');
-        label.textContent = text;
-        const close = document.createElement('button');
-        close.id = 'close' + id;
-        close.textContent = '\u00d7';
-        close.setAttribute('aria-label', 'Close');
-        bar.appendChild(label);
-        bar.appendChild(close);
-        frame.appendChild(bar);
-        frame.appendChild(canvas);
-        // Over the main window, which takes no input meanwhile.
-        const shade = document.createElement('div');
-        shade.className = 'shade';
-        shade.appendChild(frame);
-        desk.appendChild(shade);
-        w.element = shade;
-    } else {
-        document.title = text;
-        desk.appendChild(canvas);
-    }
-    T.windows[id] = w;
-});
-
-EM_JS(void, JsDescribeDialog, (int id, const char* text, int error), {
-    const frame = document.getElementById('dialog' + id);
-    frame.dataset.text = UTF8ToString(text);
-    frame.dataset.error = error ? 'true' : 'false';
-});
-
-EM_JS(void, JsDestroyWindow, (int id, int main), {
-    const T = Module.tavra;
-    const w = T.windows[id];
-    if (!w) return;
-    w.element.remove();
-    delete T.windows[id];
-    if (main) {
-        // A page cannot close itself: it says the game is over and offers another.
-        const ended = document.getElementById('ended');
-        if (ended) ended.hidden = false;
-    }
-});
-
-// Paints the changed rectangle, RGBA bytes, at its place; scaled by whole pixels, unsmoothed.
-EM_JS(void, JsPresent, (int id, const unsigned char* rgba, int x, int y, int width, int height), {
-    const w = Module.tavra.windows[id];
-    if (!w) return;
-    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
-                                width, height);
-    if (w.scale === 1) {
-        w.ctx.putImageData(image, x, y);
-        return;
-    }
-    const s = w.scale;
-    w.offCtx.putImageData(image, x, y);
-    w.ctx.drawImage(w.off, x, y, width, height, x * s, y * s, width * s, height * s);
-});
-
-EM_JS(void, JsSetCursor, (int id, int hand), {
-    const w = Module.tavra.windows[id];
-    if (w) w.canvas.style.cursor = hand ? 'pointer' : 'default';
-});
-
-// Unwinds to the browser until Wake() or, when ms >= 0, a timer after ms milliseconds.
-EM_JS(void, JsSleep, (int ms), {
-    return Asyncify.handleSleep(function(wakeUp) {
-        const T = Module.tavra;
-        T.wakeUp = wakeUp;
-        if (ms >= 0) T.timer = setTimeout(T.wake, ms);
-    });
-});
-
-// Called from input callbacks, inside the program: the sleeper resumes once they return.
-EM_JS(void, JsWake, (), {
-    const T = Module.tavra;
-    if (T.wakeUp) Promise.resolve().then(T.wake);
-});
-
-// Browsers hold sound back until a gesture: the context is made or resumed inside the press.
-EM_JS(void, JsUnlockAudio, (), {
-    const T = Module.tavra;
-    try {
-        if (!T.audio) T.audio = new (window.AudioContext || window.webkitAudioContext)();
-        if (T.audio.state === 'suspended') T.audio.resume();
-    } catch (e) {
-    }
-});
-
-// Plays interleaved float samples, filled synchronously: decodeAudioData is asynchronous and
-// would let a newer sound overtake one still decoding.
-EM_JS(void, JsPlay, (const char* name, const float* samples, int channels, int frames, int rate), {
-    const T = Module.tavra;
-    const label = UTF8ToString(name);
-    T.sounds.push({name: label, at: performance.now()});
-    try {
-        if (!T.audio) T.audio = new (window.AudioContext || window.webkitAudioContext)();
-        const ctx = T.audio;
-        let buffer = T.buffers[label];
-        if (!buffer || buffer.length !== frames) {
-            buffer = ctx.createBuffer(channels, frames, rate);
-            const base = samples >> 2;
-            for (let c = 0; c < channels; ++c) {
-                const data = buffer.getChannelData(c);
-                for (let i = 0; i < frames; ++i) data[i] = HEAPF32[base + i * channels + c];
-            }
-            T.buffers[label] = buffer;
-        }
-        if (T.source) {
-            try { T.source.stop(); } catch (e) {}
-        }
-        const source = ctx.createBufferSource();
-        source.buffer = buffer;
-        source.connect(ctx.destination);
-        source.start();
-        T.source = source;
-    } catch (e) {
-    }
-});
-
-// A new tab without a way back to this page. With "noopener" window.open answers null whether
-// or not it opened anything, so the link to the opener is cut after the fact instead: a null
-// answer then means the pop-up was blocked.
-EM_JS(int, JsOpenAddress, (const char* address), {
-    const url = UTF8ToString(address);
-    Module.tavra.opened.push(url);
-    let tab = null;
-    try {
-        tab = window.open(url, '_blank');
-    } catch (e) {
-        return 0;
-    }
-    if (!tab) return 0;
-    try { tab.opener = null; } catch (e) {}
-    return 1;
-});
-
-// The wall clock in milliseconds since 1970-01-01 of local time, like the desktop's.
-EM_JS(double, JsLocalEpochMs, (), {
-    const now = new Date();
-    return now.getTime() - now.getTimezoneOffset() * 60000;
-});
-
-// clang-format on
-
-}  // namespace
+// The page's side, in web_library.js.
+extern "C" {
+void JsInit();
+void JsOpenWindow(int id, int dialog, int width, int height, const char* title);
+void JsDescribeDialog(int id, const char* text, int error);
+void JsDestroyWindow(int id);
+void JsPresent(int id, const unsigned char* rgba, int x, int y, int width, int height);
+void JsSetCursor(int id, int hand);
+void JsSleep(int ms);
+void JsWake();
+void JsUnlockAudio();
+void JsPlay(const char* name, const float* samples, int channels, int frames, int rate);
+int JsOpenAddress(const char* address);
+double JsLocalEpochMs();
+}
 
 namespace platform {
 
@@ -237,8 +56,8 @@ namespace {
 class WebPlatform : public Platform {
 public:
     WebPlatform() {
-        // A canvas keeps its layout size on the page at any scale: there is no work area to fit.
-        JsInit(platform::common::ChooseScale(JsDeviceScale(), 0, 0, 0, 0));
+        // The page fits the windows to the viewport and picks the canvases' scale itself.
+        JsInit();
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKey);
     }
 
@@ -246,33 +65,17 @@ public:
         if (request.width <= 0 || request.height <= 0) return 0;
         const WindowId id = next_++;
         const bool dialog = request.role == WindowRole::Dialog;
-        JsOpenWindow(id, request.owner, dialog, request.width, request.height,
-                     request.title.c_str());
+        JsOpenWindow(id, dialog, request.width, request.height, request.title.c_str());
         if (dialog) JsDescribeDialog(id, request.dialogText.c_str(), request.dialogErrorIcon);
         windows_[id] = {request.role, request.width, request.height};
         order_.push_back(id);
-        const std::string canvas = "#window" + std::to_string(id);
-        void* data = reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
-        emscripten_set_mousedown_callback(canvas.c_str(), data, false, OnMouse);
-        emscripten_set_mouseup_callback(canvas.c_str(), data, false, OnMouse);
-        emscripten_set_mousemove_callback(canvas.c_str(), data, false, OnMouse);
-        emscripten_set_mouseleave_callback(canvas.c_str(), data, false, OnMouse);
-        if (dialog) {
-            const std::string close = "#close" + std::to_string(id);
-            emscripten_set_click_callback(close.c_str(), data, false, OnClose);
-        }
         return id;
     }
 
     void DestroyWindow(WindowId window) override {
         auto it = windows_.find(window);
         if (it == windows_.end()) return;
-        const std::string canvas = "#window" + std::to_string(window);
-        emscripten_set_mousedown_callback(canvas.c_str(), nullptr, false, nullptr);
-        emscripten_set_mouseup_callback(canvas.c_str(), nullptr, false, nullptr);
-        emscripten_set_mousemove_callback(canvas.c_str(), nullptr, false, nullptr);
-        emscripten_set_mouseleave_callback(canvas.c_str(), nullptr, false, nullptr);
-        JsDestroyWindow(window, it->second.role == WindowRole::Main);
+        JsDestroyWindow(window);
         windows_.erase(it);
         std::erase(order_, window);
         std::erase_if(queue_, [window](const Event& e) { return e.window == window; });
@@ -382,72 +185,69 @@ private:
         return in->keyCode == 32 || (in->keyCode >= 33 && in->keyCode <= 40) ? EM_TRUE : EM_FALSE;
     }
 
-    static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* in, void* data) {
-        auto* self = Application();
-        const auto window = static_cast<WindowId>(reinterpret_cast<std::intptr_t>(data));
-        if (self == nullptr || self->windows_.count(window) == 0) return EM_FALSE;
+public:
+    // A pointer event from the page, in the window's layout pixels: kind 0 press, 1 release,
+    // 2 move, 3 leave; button 0 left, 1 middle, 2 right; buttons the page's mask of those held.
+    void Pointer(WindowId window, int kind, int button, unsigned buttons, int x, int y,
+                 unsigned mods) {
+        if (windows_.count(window) == 0) return;
         Event e;
         e.window = window;
-        e.x = static_cast<int>(in->targetX);
-        e.y = static_cast<int>(in->targetY);
-        self->held_ = ButtonBits(in->buttons);
-        const unsigned mods = Modifiers(in->shiftKey, in->altKey, in->ctrlKey);
-        switch (type) {
-            case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            case EMSCRIPTEN_EVENT_MOUSEUP: {
-                if (in->button > 2) return EM_FALSE;
-                JsUnlockAudio();
-                e.type =
-                    type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EventType::MouseDown : EventType::MouseUp;
-                e.button = in->button == 0   ? MouseButton::Left
-                           : in->button == 1 ? MouseButton::Middle
-                                             : MouseButton::Right;
-                e.shift = mods | self->held_;
+        e.x = x;
+        e.y = y;
+        held_ = ButtonBits(buttons);
+        mods = Modifiers((mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0);
+        switch (kind) {
+            case 0:
+            case 1:
+                if (button < 0 || button > 2) return;
+                e.type = kind == 0 ? EventType::MouseDown : EventType::MouseUp;
+                e.button = button == 0   ? MouseButton::Left
+                           : button == 1 ? MouseButton::Middle
+                                         : MouseButton::Right;
+                e.shift = mods | held_;
                 if (e.type == EventType::MouseDown &&
-                    self->doubleClick_.Press(window, in->button, e.x, e.y, self->MonotonicMs()))
+                    doubleClick_.Press(window, button, x, y, MonotonicMs()))
                     e.shift |= kDoubleClick;
                 break;
-            }
-            case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            case 2:
                 // Only the latest of consecutive moves matters for a redraw.
-                if (!self->queue_.empty() && self->queue_.back().type == EventType::MouseMove &&
-                    self->queue_.back().window == window)
-                    self->queue_.pop_back();
+                if (!queue_.empty() && queue_.back().type == EventType::MouseMove &&
+                    queue_.back().window == window)
+                    queue_.pop_back();
                 e.type = EventType::MouseMove;
-                e.shift = mods | self->held_;
+                e.shift = mods | held_;
                 break;
             default: e.type = EventType::MouseLeave; break;
         }
-        self->Post(e);
-        return EM_TRUE;
+        Post(e);
     }
 
-    static EM_BOOL OnClose(int, const EmscriptenMouseEvent*, void* data) {
-        auto* self = Application();
-        const auto window = static_cast<WindowId>(reinterpret_cast<std::intptr_t>(data));
-        if (self == nullptr || self->windows_.count(window) == 0) return EM_FALSE;
+    // The close button of a message box's frame.
+    void Close(WindowId window) {
+        if (windows_.count(window) == 0) return;
         Event e;
         e.type = EventType::CloseRequest;
         e.window = window;
-        self->Post(e);
-        return EM_TRUE;
+        Post(e);
     }
 
+private:
     static unsigned Modifiers(bool shift, bool alt, bool ctrl) {
         return (shift ? kShift : 0u) | (alt ? kAlt : 0u) | (ctrl ? kCtrl : 0u);
     }
     // The page's buttons mask: 1 left, 2 right, 4 middle.
-    static unsigned ButtonBits(unsigned short buttons) {
+    static unsigned ButtonBits(unsigned buttons) {
         return ((buttons & 1) != 0 ? kLeftButton : 0u) | ((buttons & 2) != 0 ? kRightButton : 0u) |
                ((buttons & 4) != 0 ? kMiddleButton : 0u);
     }
 
+public:
     static WebPlatform*& Application() {
         static WebPlatform* instance = nullptr;
         return instance;
     }
 
-public:
     void Register() { Application() = this; }
     ~WebPlatform() override {
         if (Application() == this) Application() = nullptr;
@@ -459,17 +259,38 @@ private:
     std::deque<Event> queue_;
     std::vector<unsigned char> rgba_;
     std::map<const std::uint8_t*, Sound> sounds_;
-    web::DoubleClickRule doubleClick_;
+    common::DoubleClickRule doubleClick_;
     unsigned held_ = 0;
     WindowId next_ = 1;
 };
 
 }  // namespace
 
+}  // namespace platform
+
+// The page's way in: pointer events and the boxes' close buttons.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void TavraPointer(int window, int kind, int button, int buttons, int x, int y,
+                                       int mods) {
+    if (auto* self = platform::WebPlatform::Application())
+        self->Pointer(static_cast<platform::WindowId>(window), kind, button,
+                      static_cast<unsigned>(buttons), x, y, static_cast<unsigned>(mods));
+}
+EMSCRIPTEN_KEEPALIVE void TavraClose(int window) {
+    if (auto* self = platform::WebPlatform::Application())
+        self->Close(static_cast<platform::WindowId>(window));
+}
+}
+
+namespace platform {
+
 std::unique_ptr<Platform> CreateDesktopPlatform(std::string&) {
     auto platform = std::make_unique<WebPlatform>();
     platform->Register();
     return platform;
 }
+
+// The browser's console, where the page's own messages go.
+void ShowFatal(const std::string& reason) { Diagnose(reason); }
 
 }  // namespace platform

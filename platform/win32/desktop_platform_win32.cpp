@@ -15,4 +15,6 @@ std::unique_ptr<Platform> CreateDesktopPlatform(std::string& error) {
     return CreateWin32Platform(error);
 }
 
+void ShowFatal(const std::string& reason) { ShowWin32Fatal(reason); }
+
 }  // namespace platform

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/common/date_time.h"
 #include "platform/common/geometry.h"
 #include "platform/common/hidpi.h"
+#include "platform/diagnostic.h"
 #include "platform/win32/system_calls.h"
 #include "platform/win32/win32_platform.h"
 
@@ -275,25 +277,16 @@ public:
         return result > 32;
     }
 
+    // The window procedure's work, by what each message is about; the system's own handling
+    // for what none of them answers.
     LRESULT Handle(Win& win, UINT message, WPARAM wParam, LPARAM lParam) {
+        std::optional<LRESULT> answer;
         switch (message) {
-            case WM_CLOSE: Push(EventType::CloseRequest, win.id); return 0;
-            case WM_QUERYENDSESSION: PushQuit(); return TRUE;
-            case WM_ENDSESSION:
-                if (wParam) PushQuit();
-                return 0;
+            case WM_CLOSE:
+            case WM_QUERYENDSESSION:
+            case WM_ENDSESSION: answer = OnSession(win, message, wParam); break;
             case WM_ERASEBKGND: return 1;  // the frame covers every pixel
-            case WM_PAINT: {
-                PAINTSTRUCT paint;
-                if (HDC dc = BeginPaint(win.hwnd, &paint)) {
-                    const Rect r = common::ClipToFrame(
-                        common::CoveringLayoutRect(ToRect(paint.rcPaint), win.scale), win.width,
-                        win.height);
-                    Blit(win, dc, r.x, r.y, r.x + r.width, r.y + r.height);
-                    EndPaint(win.hwnd, &paint);
-                }
-                return 0;
-            }
+            case WM_PAINT: Paint(win); return 0;
             case WM_SETCURSOR:
                 if (LOWORD(lParam) == HTCLIENT) {
                     ::SetCursor(win.cursor);
@@ -306,73 +299,22 @@ public:
             case WM_RBUTTONDBLCLK:
             case WM_MBUTTONDOWN:
             case WM_MBUTTONDBLCLK:
-                // Every press is a press; the second of a double click also carries the mark.
-                if (GetCapture() != win.hwnd) SetCapture(win.hwnd);
-                PushMouse(win, EventType::MouseDown, ButtonOf(message), wParam, lParam,
-                          message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK ||
-                              message == WM_MBUTTONDBLCLK);
-                return 0;
             case WM_LBUTTONUP:
             case WM_RBUTTONUP:
             case WM_MBUTTONUP:
-                if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == win.hwnd)
-                    ReleaseCapture();
-                PushMouse(win, EventType::MouseUp, ButtonOf(message), wParam, lParam, false);
-                return 0;
             case WM_MOUSEMOVE:
-                if (!win.trackingLeave) {
-                    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, win.hwnd, 0};
-                    win.trackingLeave = TrackMouseEvent(&track) != FALSE;
-                }
-                PushMouse(win, EventType::MouseMove, MouseButton::Left, wParam, lParam, false);
-                return 0;
-            case WM_MOUSELEAVE:
-                win.trackingLeave = false;
-                Push(EventType::MouseLeave, win.id);
-                return 0;
+            case WM_MOUSELEAVE: OnMouse(win, message, wParam, lParam); return 0;
             case WM_KEYDOWN:
-            case WM_SYSKEYDOWN: {
-                Event event;
-                event.type = EventType::KeyDown;
-                event.window = win.id;
-                event.key = static_cast<int>(wParam);
-                event.shift = KeyboardModifiers() | HeldButtons();
-                pending_.push_back(event);
-                if (message == WM_KEYDOWN) return 0;
-                break;  // the system keeps Alt+F4 and its other Alt keys
-            }
+            case WM_SYSKEYDOWN: answer = OnKey(win, message, wParam); break;
             case WM_ENTERSIZEMOVE:
             case WM_ENTERMENULOOP:
-                ++modalLoops_;
-                ArmModalTimer(win);
-                break;
             case WM_EXITSIZEMOVE:
             case WM_EXITMENULOOP:
-                modalLoops_ = std::max(modalLoops_ - 1, 0);
-                KillTimer(win.hwnd, kModalTimer);
-                break;
-            case WM_TIMER:
-                if (wParam != kModalTimer) break;
-                // Only while the toolkit waits: messages its own calls send are handled on its
-                // fiber.
-                if (modalLoops_ > 0 && pumping_ && (!pending_.empty() || DeadlinePassed()))
-                    ToToolkit();
-                if (modalLoops_ > 0) ArmModalTimer(win);
-                return 0;
-            case WM_DPICHANGED: {
-                const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-                win.scale = Scale(win, HIWORD(wParam),
-                                  MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST));
-                const SIZE outer =
-                    FittingSize(win.hwnd, win.width * win.scale, win.height * win.scale);
-                SetWindowPos(win.hwnd, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-                InvalidateRect(win.hwnd, nullptr, FALSE);
-                return 0;
-            }
+            case WM_TIMER: answer = OnModalLoop(win, message, wParam); break;
+            case WM_DPICHANGED: OnDpiChanged(win, wParam, lParam); return 0;
             default: break;
         }
-        return DefWindowProcW(win.hwnd, message, wParam, lParam);
+        return answer ? *answer : DefWindowProcW(win.hwnd, message, wParam, lParam);
     }
 
     bool Register(std::string& error) {
@@ -399,6 +341,106 @@ public:
 
 private:
     static constexpr UINT_PTR kModalTimer = 1;
+
+    // The desktop closing the window, or the session ending.
+    std::optional<LRESULT> OnSession(const Win& win, UINT message, WPARAM wParam) {
+        switch (message) {
+            case WM_CLOSE: Push(EventType::CloseRequest, win.id); return 0;
+            case WM_QUERYENDSESSION: PushQuit(); return TRUE;
+            default:  // WM_ENDSESSION
+                if (wParam) PushQuit();
+                return 0;
+        }
+    }
+
+    // Contents the system lost come back from the last frame.
+    static void Paint(const Win& win) {
+        PAINTSTRUCT paint;
+        if (HDC dc = BeginPaint(win.hwnd, &paint)) {
+            const Rect r =
+                common::ClipToFrame(common::CoveringLayoutRect(ToRect(paint.rcPaint), win.scale),
+                                    win.width, win.height);
+            Blit(win, dc, r.x, r.y, r.x + r.width, r.y + r.height);
+            EndPaint(win.hwnd, &paint);
+        }
+    }
+
+    void OnMouse(Win& win, UINT message, WPARAM wParam, LPARAM lParam) {
+        switch (message) {
+            case WM_MOUSEMOVE:
+                if (!win.trackingLeave) {
+                    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, win.hwnd, 0};
+                    win.trackingLeave = TrackMouseEvent(&track) != FALSE;
+                }
+                PushMouse(win, EventType::MouseMove, MouseButton::Left, wParam, lParam, false);
+                return;
+            case WM_MOUSELEAVE:
+                win.trackingLeave = false;
+                Push(EventType::MouseLeave, win.id);
+                return;
+            case WM_LBUTTONUP:
+            case WM_RBUTTONUP:
+            case WM_MBUTTONUP:
+                if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == win.hwnd)
+                    ReleaseCapture();
+                PushMouse(win, EventType::MouseUp, ButtonOf(message), wParam, lParam, false);
+                return;
+            default:
+                // Every press is a press; the second of a double click also carries the mark.
+                if (GetCapture() != win.hwnd) SetCapture(win.hwnd);
+                PushMouse(win, EventType::MouseDown, ButtonOf(message), wParam, lParam,
+                          message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK ||
+                              message == WM_MBUTTONDBLCLK);
+                return;
+        }
+    }
+
+    std::optional<LRESULT> OnKey(const Win& win, UINT message, WPARAM wParam) {
+        Event event;
+        event.type = EventType::KeyDown;
+        event.window = win.id;
+        event.key = static_cast<int>(wParam);
+        event.shift = KeyboardModifiers() | HeldButtons();
+        pending_.push_back(event);
+        if (message == WM_KEYDOWN) return 0;
+        return std::nullopt;  // the system keeps Alt+F4 and its other Alt keys
+    }
+
+    // The system's own modal loops (a window moved by its caption, a menu): the timer that keeps
+    // the toolkit going inside them.
+    std::optional<LRESULT> OnModalLoop(Win& win, UINT message, WPARAM wParam) {
+        switch (message) {
+            case WM_ENTERSIZEMOVE:
+            case WM_ENTERMENULOOP:
+                ++modalLoops_;
+                ArmModalTimer(win);
+                return std::nullopt;
+            case WM_EXITSIZEMOVE:
+            case WM_EXITMENULOOP:
+                modalLoops_ = std::max(modalLoops_ - 1, 0);
+                KillTimer(win.hwnd, kModalTimer);
+                return std::nullopt;
+            default:  // WM_TIMER
+                if (wParam != kModalTimer) return std::nullopt;
+                // Only while the toolkit waits: messages its own calls send are handled on its
+                // fiber.
+                if (modalLoops_ > 0 && pumping_ && (!pending_.empty() || DeadlinePassed()))
+                    ToToolkit();
+                if (modalLoops_ > 0) ArmModalTimer(win);
+                return 0;
+        }
+    }
+
+    // Moved to a monitor of another dpi: the window takes that monitor's scale.
+    static void OnDpiChanged(Win& win, WPARAM wParam, LPARAM lParam) {
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        win.scale =
+            Scale(win, HIWORD(wParam), MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST));
+        const SIZE outer = FittingSize(win.hwnd, win.width * win.scale, win.height * win.scale);
+        SetWindowPos(win.hwnd, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(win.hwnd, nullptr, FALSE);
+    }
 
     std::optional<Event> TakePending() {
         if (pending_.empty()) return std::nullopt;
@@ -575,6 +617,13 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 }  // namespace
+
+void ShowWin32Fatal(const std::string& reason) {
+    Diagnose(reason);
+    // The box belongs to no window: the game's are gone by now, or were never made.
+    MessageBoxW(nullptr, Wide(reason).c_str(), L"Tavra",
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
+}
 
 std::unique_ptr<Platform> CreateWin32Platform(std::string& error) {
     auto platform = std::make_unique<Win32Platform>(GetModuleHandleW(nullptr));

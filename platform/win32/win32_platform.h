@@ -17,4 +17,8 @@ namespace platform {
 // Null, with a one-line reason in error, when the window class cannot be registered.
 std::unique_ptr<Platform> CreateWin32Platform(std::string& error);
 
+// The fatal line on stderr, where there is one (started from a console or with stderr
+// redirected), and in the system's error box titled "Tavra", whose answer it waits for.
+void ShowWin32Fatal(const std::string& reason);
+
 }  // namespace platform

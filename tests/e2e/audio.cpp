@@ -69,7 +69,7 @@ std::size_t AudioFile::Size() const {
 }
 
 std::size_t AudioFile::Bytes(double seconds) {
-    return static_cast<std::size_t>(seconds * platform::sdl::kAudioRate) * kFrame;
+    return static_cast<std::size_t>(seconds * platform::sound::kAudioRate) * kFrame;
 }
 
 std::size_t AudioFile::Sounding(const std::string& data, std::size_t from) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sound/sdl_audio.h"
 
 namespace e2e {
 
@@ -22,8 +22,8 @@ double WaveSeconds(const std::filesystem::path& path);
 // open would start a plain file afresh).
 class AudioFile {
 public:
-    static constexpr std::size_t kFrame = 2 * platform::sdl::kAudioChannels;
-    static constexpr std::size_t kBytesPerSecond = kFrame * platform::sdl::kAudioRate;
+    static constexpr std::size_t kFrame = 2 * platform::sound::kAudioChannels;
+    static constexpr std::size_t kBytesPerSecond = kFrame * platform::sound::kAudioRate;
 
     AudioFile() = default;
     ~AudioFile();

@@ -115,7 +115,7 @@ bool DesktopSession::StartWeston(int scale, int width, int height) {
     return true;
 }
 
-bool DesktopSession::StartSway(const std::string& background) {
+bool DesktopSession::StartSway(const std::string& background, int scale, int width, int height) {
     // A runtime folder of sway's own, inside ours, which its user must be able to reach.
     waylandRuntime_ = dir_.path() / "sway";
     std::filesystem::create_directory(waylandRuntime_);
@@ -130,7 +130,10 @@ bool DesktopSession::StartSway(const std::string& background) {
     }
     chmod(waylandRuntime_.c_str(), 0700);
     const auto config = dir_.path() / "sway.conf";
-    std::ofstream(config) << "output * bg " << background << " solid_color\n";
+    std::ofstream(config) << "output * bg " << background << " solid_color\n"
+                          << "output * scale " << scale << "\n";
+    if (width > 0)
+        std::ofstream(config, std::ios::app) << "output * mode " << width << "x" << height << "\n";
     chmod(config.c_str(), 0644);
     test_support::Env env{"PATH=/usr/bin:/bin",
                           "DISPLAY=" + x_.display(),
@@ -165,6 +168,17 @@ bool DesktopSession::StartSway(const std::string& background) {
     }
     waylandSocket_ = socket();
     return true;
+}
+
+std::string DesktopSession::SwayCommand(const std::vector<std::string>& command) const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(waylandRuntime_, error)) {
+        if (entry.path().filename().string().rfind("sway-ipc.", 0) != 0) continue;
+        std::vector<std::string> args{"swaymsg", "-s", entry.path().string()};
+        args.insert(args.end(), command.begin(), command.end());
+        return Tool(args).out;
+    }
+    return "";
 }
 
 pid_t DesktopSession::StartGame(

@@ -40,9 +40,12 @@ public:
     // weston on its X11 backend, one output of `width` x `height` logical pixels at `scale`.
     bool StartWeston(int scale, int width, int height);
     void EndWeston() { test_support::End(weston_); }
-    // sway on its X11 backend (pixman), its desktop one colour (`background`, "#rrggbb"); as the
-    // user nobody when this runs as root, which sway refuses to be.
-    bool StartSway(const std::string& background);
+    // sway on its X11 backend (pixman), its desktop one colour (`background`, "#rrggbb"), its
+    // output at `scale` and, unless 0, `width` x `height` pixels; as the user nobody when this
+    // runs as root, which sway refuses to be.
+    bool StartSway(const std::string& background, int scale = 1, int width = 0, int height = 0);
+    // A swaymsg command to the sway started here; its output.
+    std::string SwayCommand(const std::vector<std::string>& command) const;
     const std::string& waylandSocket() const { return waylandSocket_; }
     const std::filesystem::path& runtimeDir() const {
         return waylandRuntime_.empty() ? dir_.path() : waylandRuntime_;

@@ -164,17 +164,23 @@ struct StoppedCase {
 class StoppedServerTest : public ::testing::TestWithParam<StoppedCase> {};
 
 // An X server that stops answering in the middle of a game (SIGSTOP) must not hold a quit
-// signal back: the game ends with status 0 while the server is still stopped.
+// signal back: the game ends with status 0 while the server is still stopped, within the 3 s
+// the player is promised.
 TEST_P(StoppedServerTest, AQuitSignalEndsTheGameWhileTheServerIsStopped) {
     Harness h(GameOptions{});
     if (h.missingTool) GTEST_SKIP() << h.problem;
     ASSERT_TRUE(h.Ready()) << h.problem;
     kill(h.ServerPid(), SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto sent = std::chrono::steady_clock::now();
     kill(h.gamePid, GetParam().signal);
     const auto status = AwaitExit(h.gamePid, 10);
+    const auto took = std::chrono::steady_clock::now() - sent;
     kill(h.ServerPid(), SIGCONT);
     ASSERT_TRUE(status) << "the quit signal was held back";
+    EXPECT_LT(took, std::chrono::seconds(3))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+        << " ms from the signal to the end";
     h.gamePid = 0;
     EXPECT_EQ(*status, 0) << ReadFile(h.stderrFile);
 }
@@ -257,6 +263,94 @@ TEST(BareServer, TheArrowKeysWorkAfterTheBoxesClose) {
     const int expected = blank + (leftMoves ? 1 : -1);
     EXPECT_TRUE(Eventually([&] { return BlankOf(h.Board(h.Capture())) == expected; }))
         << "the arrow key moved nothing";
+}
+
+// With no window manager a press gives the window the keyboard, but while a box is up the box
+// keeps it: after a press on the main window below, Return, Escape and Space still answer the box.
+TEST(BareServer, APressOnTheMainWindowLeavesTheKeyboardWithTheBox) {
+    Harness h(GameOptions{.onlyOpenerOnPath = true});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    ASSERT_TRUE(Open(h, Box::Error));
+    for (const char* key : {"Return", "Escape", "space"}) {
+        SCOPED_TRACE(key);
+        if (h.Windows("Error").empty()) {
+            h.Click({{kHelpLink.x + 40, kHelpLink.cy()}});  // the opener fails again
+            ASSERT_TRUE(Eventually([&] { return h.Windows("Error").size() == 1; }));
+        }
+        const std::string box = h.Windows("Error").at(0).id;
+        ASSERT_TRUE(Eventually([&] {
+            return h.Tool({"xdotool", "getwindowfocus"}).out ==
+                   std::to_string(std::stol(box, nullptr, 0)) + "\n";
+        })) << "the box never had the keyboard";
+        // The top-left tile lies outside the box, which is centred over the main window.
+        h.Click(BoardCell(0));
+        // A press handed on moves the keyboard within a blink; give it the time to.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        h.Tool({"xdotool", "key", key});
+        EXPECT_TRUE(Eventually([&] { return h.Windows("Error").empty(); }, 5))
+            << "the box lost the keyboard to the main window";
+    }
+    ASSERT_TRUE(h.Running());
+}
+
+// Another program switches Num Lock (numlockx, as desktops do at login) while the game has the
+// keyboard: the keypad's keys follow it at once, digits that move nothing with it on, arrows with
+// it off.
+TEST(NumLock, SwitchedByAnotherProgramWhileTheGameHasTheKeyboard) {
+    if (!OnPath("numlockx")) GTEST_SKIP() << "numlockx is not installed";
+    Harness h(GameOptions{});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    const std::string mainId = std::to_string(std::stol(h.main.id, nullptr, 0)) + "\n";
+    ASSERT_TRUE(Eventually([&] {
+        return h.Tool({"xdotool", "getwindowfocus"}).out == mainId;
+    })) << "the main window never had the keyboard";
+    int blank = -1;
+    ASSERT_TRUE(Eventually([&] { return (blank = BlankOf(h.Board(h.Capture()))) >= 0; }));
+    // Left brings the tile right of the blank into it, Right the one on its left.
+    const bool leftMoves = blank % 4 != 3;
+    const std::string key = leftMoves ? "KP_Left" : "KP_Right";
+    const int moved = blank + (leftMoves ? 1 : -1);
+
+    ASSERT_EQ(h.Tool({"numlockx", "on"}).status, 0);
+    // The same keypad key as KP_4: a digit now.
+    h.Tool({"xdotool", "key", key});
+    // A move shows within a blink; give it the time to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(BlankOf(h.Board(h.Capture())), blank) << "a keypad digit moved a tile";
+
+    ASSERT_EQ(h.Tool({"numlockx", "off"}).status, 0);
+    h.Tool({"xdotool", "key", key});
+    EXPECT_TRUE(Eventually([&] { return BlankOf(h.Board(h.Capture())) == moved; }))
+        << "the keypad arrow moved nothing with Num Lock off";
+    ASSERT_TRUE(h.Running());
+}
+
+// On a 30-bit screen SDL replaces the main window's X window the first time the game draws; the
+// old window's destruction is not the player's doing, and the game plays on until told to quit.
+TEST(DeepColourScreen, TheGamePlaysAMoveAndEndsWithStatusZeroOnAQuitSignal) {
+    Harness h(GameOptions{.depth = 30});
+    if (h.missingTool) GTEST_SKIP() << h.problem;
+    ASSERT_TRUE(h.Ready()) << h.problem;
+    int blank = -1;
+    ASSERT_TRUE(Eventually([&] { return (blank = BlankOf(h.Board(h.Capture()))) >= 0; }))
+        << "the board cannot be read";
+    // The tile beside the blank, in the same row, moves into it.
+    const int pressed = blank % 4 == 3 ? blank - 1 : blank + 1;
+    h.Click(BoardCell(pressed));
+    EXPECT_TRUE(Eventually([&] { return BlankOf(h.Board(h.Capture())) == pressed; }))
+        << "the press moved nothing";
+    ASSERT_TRUE(h.Running());
+    // The window shown is still the one the game made and set up: movable, minimisable and
+    // closable, never maximised.
+    const std::vector<Window> shown = h.Windows("Tavra");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].id, h.main.id);
+    EXPECT_NE(h.Tool({"xprop", "-id", shown[0].id, "_MOTIF_WM_HINTS"}).out.find("0x3, 0x2c, 0x1"),
+              std::string::npos);
+    kill(h.gamePid, SIGTERM);
+    ExpectEndedWithStatusZero(h);
 }
 
 // A number from the game's /proc status ("VmRSS:", "Threads:"), or -1.

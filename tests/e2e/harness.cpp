@@ -39,7 +39,7 @@ Harness::Harness(std::unique_ptr<Launcher> launcher, GameOptions options)
         problem = "cannot read the swatch pictures in " + assets_.string();
         return;
     }
-    x_ = std::make_unique<XServer>();
+    x_ = std::make_unique<XServer>(1024, 768, options.depth);
     if (!x_->Started()) {
         problem = "Xvfb did not start";
         return;

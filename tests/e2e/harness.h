@@ -29,6 +29,8 @@ struct GameOptions {
     bool childSignalIgnored = false;
     // Openbox manages the windows and hands the keyboard around, as on a desktop.
     bool windowManager = false;
+    // Bits per pixel of the X screen.
+    int depth = 24;
 };
 
 using test_support::Setting;

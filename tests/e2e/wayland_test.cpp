@@ -1,9 +1,9 @@
 // The game's own Wayland backend on a Wayland-only desktop: weston on its X11 backend in a
 // private Xvfb, DISPLAY unset for the game, at output scale 1 (WAYLAND_DISPLAY) and 2 (a
-// WAYLAND_SOCKET handed over as compositors do), driven with xdotool through weston.
+// WAYLAND_SOCKET handed over as compositors do), driven with xdotool through weston; and its
+// window's frame under weston (the game's own title bar) and sway (the compositor's).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <thread>
 
 #include "desktop_checks.h"
@@ -74,13 +75,8 @@ protected:
         InstallOpener(0);
 
         const char* path = std::getenv("PATH");
-        // Under the sanitizers, leak checking is left to the other tests: libdecor's plugin, which
-        // draws weston's title bars, and the cairo, pango and fontconfig behind it keep memory
-        // until exit, some of it in libraries unloaded by then.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
         std::vector<std::pair<std::string, std::optional<std::string>>> changes{
-            {"PATH", opener_.folder().string() + ":" + (path ? path : "/usr/bin:/bin")},
-            {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}};
+            {"PATH", opener_.folder().string() + ":" + (path ? path : "/usr/bin:/bin")}};
         std::optional<CompositorConnection> connection;
         if (scale_ == 1) {
             ASSERT_NE(session.StartGame(changes), 0);
@@ -287,37 +283,270 @@ TEST_P(Wayland, ALostCompositorEndsTheGameWithOneLineAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(OutputScale, Wayland, ::testing::Values(1, 2));
 
-// Under sway, which offers xdg-decoration: the compositor draws the title bar, and no title-bar
-// plugin (nor the cairo and pango behind it) is loaded.
-TEST(WaylandSway, TheCompositorDrawsTheTitleBarAndNoPluginIsLoaded) {
-    DesktopSession session(1100, 800);
-    if (!session.Require({"sway", "xdotool", "import"})) {
+// The window's frame on desktops of both kinds: weston leaves the title bar to the game (drawn
+// by its toolkit), sway draws its own (xdg-decoration).
+struct Desk {
+    const char* name;
+    bool sway;
+    int scale;
+};
+const Desk kDesks[] = {
+    {"WestonAt1", false, 1}, {"WestonAt2", false, 2}, {"SwayAt1", true, 1}, {"SwayAt2", true, 2}};
+
+// A title bar's colour while its window is active, and while it is not where the test knows it.
+struct TitleLook {
+    Rgb active;
+    std::optional<Rgb> inactive;
+};
+// The game's own bar read at its left end, where its shading starts.
+constexpr TitleLook kOwnBar{{0x0a, 0x24, 0x6a}, Rgb{0x80, 0x80, 0x80}};
+// sway's focused title bar; its unfocused ones differ by the window's place in its tree.
+constexpr TitleLook kSwayBar{{0x28, 0x55, 0x77}, std::nullopt};
+
+// A window's client area on the screen: left and top, and width in screen pixels.
+struct Area {
+    int x = 0, y = 0, width = 0;
+};
+
+class WaylandDesk : public ::testing::TestWithParam<Desk> {
+protected:
+    void SetUp() override {
+        const Desk desk = GetParam();
+        scale_ = desk.scale;
+        const int width = 900 * scale_, height = 740 * scale_;
+        DesktopSession& session = session_.emplace(width, height);
+        if (!session.Require({desk.sway ? "sway" : "weston", "xdotool", "import"})) {
+            if (session.missingTool) GTEST_SKIP() << session.problem;
+            FAIL() << session.problem;
+        }
+        const char* assets = std::getenv("TAVRA_E2E_ASSETS");
+        ASSERT_TRUE(assets && board_.Load(assets, kBoard.tile)) << "run through ctest";
+        ASSERT_TRUE(desk.sway ? session.StartSway("#204060", scale_, width, height)
+                              : session.StartWeston(scale_, 900, 740))
+            << session.problem;
+        look_ = desk.sway ? kSwayBar : kOwnBar;
+        // A stand-in opener that fails, so that the help link brings up the Error box.
+        opener_.Install(1);
+        const char* path = std::getenv("PATH");
+        changes_ = {{"PATH", opener_.folder().string() + ":" + (path ? path : "/usr/bin:/bin")}};
+    }
+
+    void TearDown() override {
+        if (HasFailure() && session_)
+            session_->SaveScreen(std::string("wayland-") + GetParam().name);
+    }
+
+    DesktopSession& s() { return *session_; }
+
+    // Starts the game and finds its window; the screen it was found on stays in `shown_`.
+    ::testing::AssertionResult Start() {
+        if (s().StartGame(changes_) == 0) return ::testing::AssertionFailure() << "no game";
+        std::optional<Placement> at;
+        if (!Eventually(
+                [&] { return (at = s().Locate(shown_ = s().Capture(), scale_)).has_value(); }, 60))
+            return ::testing::AssertionFailure()
+                   << "the board never showed; the game's stderr: " << s().GameErrors();
+        at_ = *at;
+        return ::testing::AssertionSuccess();
+    }
+
+    void PointerAway() { s().Tool({"xdotool", "mousemove", "--sync", "1", "1"}); }
+
+    // The colour of the title bar over a window whose client area is `area`.
+    Rgb BarColour(const Image& screen, const Area& area) const {
+        const int x = GetParam().sway ? area.x + area.width - 10 * scale_ : area.x;
+        return screen.At(x, area.y - 5 * scale_);
+    }
+
+    // The box's client area: its face's first row, which is the face alone, across the box.
+    std::optional<Area> BoxArea(const Image& screen) const {
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0, run = 0; x <= screen.width; ++x) {
+                if (x < screen.width && screen.At(x, y) == kBoxFace) {
+                    ++run;
+                    continue;
+                }
+                if (run >= 150 * scale_) return Area{x - run, y, run};
+                run = 0;
+            }
+        return std::nullopt;
+    }
+
+    // Whether the game's own bar over `area` shows a button's face at layout point (x, y) of
+    // the bar (y counted up from the client area's top).
+    bool ButtonFaceAt(const Image& screen, const Area& area, int x, int y) const {
+        return screen.At(area.x + x * scale_, area.y - y * scale_) == kBoxFace;
+    }
+
+    Area MainArea() const { return {at_.x, at_.y, kClientWidth * scale_}; }
+
+    int scale_ = 1;
+    std::optional<DesktopSession> session_;
+    test_support::TempDir openers_;
+    test_support::StandInOpener opener_{openers_.path()};
+    std::vector<std::pair<std::string, std::optional<std::string>>> changes_;
+    Swatches board_;
+    Placement at_;
+    Image shown_;
+    TitleLook look_;
+};
+
+TEST_P(WaylandDesk, TheFirstPressAfterTheWindowShowsMovesATile) {
+    for (int start = 0; start < 5; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        PointerAway();
+        ASSERT_TRUE(Start());
+        const auto shownAt = std::chrono::steady_clock::now();
+        const std::array<int, 16> board = BoardOf(s().Layout(shown_, at_), board_);
+        const int blank = BlankOf(board);
+        ASSERT_GE(blank, 0) << "the board does not show one blank";
+        const int tile = NeighbourOf(blank);
+        s().ClickAt(at_.ScreenX(BoardCell(tile).cx()), at_.ScreenY(BoardCell(tile).cy()));
+        const auto pressedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - shownAt);
+        EXPECT_TRUE(Eventually(
+            [&] { return BoardOf(s().Layout(s().Capture(), at_), board_)[tile] == kBlank; }, 10))
+            << "the press " << pressedAfter.count() << " ms after the window showed moved nothing";
+        if (start == 0) {
+            // Title bars cost no library the X11 game does not load: no title-bar plugin (SDL's
+            // own library brings libdecor itself, on X11 too), nor cairo and pango behind one.
+            const std::string maps =
+                test_support::ReadFile("/proc/" + std::to_string(s().game()) + "/maps");
+            for (const char* library : {"libdecor-cairo", "libdecor-gtk", "libcairo", "libpango"})
+                EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+        }
+        kill(s().game(), SIGTERM);
+        ASSERT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
+    }
+}
+
+TEST_P(WaylandDesk, TwentyBoxesInARowEachShowTheirTitleBarActive) {
+    ASSERT_TRUE(Start());
+    s().ClickAt(at_.ScreenX(kHelpButton.cx()), at_.ScreenY(kHelpButton.cy()));
+    PointerAway();
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const Image layout = s().Layout(s().Capture(), at_);
+            return layout.Count(kHelpPanel.x, kHelpPanel.y, kHelpPanel.w, kHelpPanel.h,
+                                kPanelBlue) > kHelpPanel.w * kHelpPanel.h / 2;
+        },
+        10))
+        << "the help panel did not open";
+    for (int box = 0; box < 20; ++box) {
+        SCOPED_TRACE("box " + std::to_string(box + 1));
+        s().ClickAt(at_.ScreenX(kHelpLink.x + 40), at_.ScreenY(kHelpLink.cy()));
+        // Off the box, which may come up under it, so that the screen shows the box whole.
+        PointerAway();
+        Image screen;
+        std::optional<Area> area;
+        // Up once its title bar shows it active: it has the keyboard from its first frame on.
+        const bool active = Eventually(
+            [&] {
+                area = BoxArea(screen = s().Capture());
+                return area && BarColour(screen, *area) == look_.active;
+            },
+            15);
+        ASSERT_TRUE(area) << "no Error box";
+        EXPECT_TRUE(active) << "the box's title bar is not drawn active";
+        EXPECT_FALSE(BarColour(screen, MainArea()) == look_.active)
+            << "the main window's title bar is drawn active under the box";
+        if (look_.inactive) {
+            EXPECT_EQ(BarColour(screen, MainArea()), *look_.inactive);
+        }
+        if (!GetParam().sway) {
+            // Close on both bars; minimise on the main window's only.
+            const int boxWidth = area->width / scale_;
+            EXPECT_TRUE(ButtonFaceAt(screen, *area, boxWidth - 17, 15)) << "the box has no close";
+            EXPECT_FALSE(ButtonFaceAt(screen, *area, boxWidth - 37, 15)) << "the box has minimise";
+            EXPECT_TRUE(ButtonFaceAt(screen, MainArea(), kClientWidth - 37, 15))
+                << "the main window has no minimise";
+        }
+        s().Tool({"xdotool", "key", "Return"});
+        ASSERT_TRUE(Eventually([&] { return !BoxArea(s().Capture()); }, 10))
+            << "Return did not close the box";
+    }
+    kill(s().game(), SIGTERM);
+    EXPECT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
+}
+
+TEST_P(WaylandDesk, ADragOnTheTitleBarMovesTheWindow) {
+    ASSERT_TRUE(Start());
+    const Placement before = at_;
+    const int x = at_.ScreenX(300), y = at_.y - 8 * scale_;
+    const auto move = [&](int dx, int dy) {
+        s().Tool(
+            {"xdotool", "mousemove", "--sync", std::to_string(x + dx), std::to_string(y + dy)});
+    };
+    move(1, 0);
+    move(0, 0);
+    s().Tool({"xdotool", "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) move(-20 * step * scale_, -15 * step * scale_);
+    s().Tool({"xdotool", "mouseup", "1"});
+    std::optional<Placement> after;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            after = s().Locate(s().Capture(), scale_);
+            return after && after->x < before.x - 40 * scale_ && after->y < before.y - 30 * scale_;
+        },
+        10))
+        << "the window did not follow the drag from (" << before.x << ", " << before.y << ")";
+    kill(s().game(), SIGTERM);
+    EXPECT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
+}
+
+std::string DeskName(const ::testing::TestParamInfo<Desk>& desk) { return desk.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandDesk, ::testing::ValuesIn(kDesks), DeskName);
+
+// The game's own title bar's close button: the game ends as by its own Close.
+class WaylandOwnTitleBar : public WaylandDesk {};
+
+TEST_P(WaylandOwnTitleBar, TheCloseButtonEndsTheGameWithStatusZero) {
+    ASSERT_TRUE(Start());
+    PointerAway();
+    const Area main = MainArea();
+    s().ClickAt(main.x + (kClientWidth - 11) * scale_, main.y - 10 * scale_);
+    EXPECT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Weston, WaylandOwnTitleBar, ::testing::ValuesIn(kDesks, kDesks + 2),
+                         DeskName);
+
+// sway changes its output's scale while the game runs: the game draws at the new one, in whole
+// blocks, and still takes its presses where they land.
+TEST(WaylandSwayScale, TheGameFollowsAChangeOfTheOutputsScale) {
+    DesktopSession session(1800, 1400);
+    if (!session.Require({"sway", "swaymsg", "xdotool", "import"})) {
         if (session.missingTool) GTEST_SKIP() << session.problem;
         FAIL() << session.problem;
     }
-    const Rgb desktop{0x20, 0x40, 0x60};
-    ASSERT_TRUE(session.StartSway("#204060")) << session.problem;
-    ASSERT_NE(session.StartGame(), 0);
+    Swatches board;
+    const char* assets = std::getenv("TAVRA_E2E_ASSETS");
+    ASSERT_TRUE(assets && board.Load(assets, kBoard.tile)) << "run through ctest";
+    ASSERT_TRUE(session.StartSway("#204060", 1, 1800, 1400)) << session.problem;
+    // The protocol's trace tells the buffers the game makes, which a compositor enlarging the old
+    // ones without smoothing would show alike.
+    ASSERT_NE(session.StartGame({{"WAYLAND_DEBUG", "1"}}), 0);
+    ASSERT_TRUE(Eventually([&] { return session.Locate(session.Capture(), 1).has_value(); }, 60))
+        << "the board never showed; the game's stderr: " << session.GameErrors();
+    std::string answer = session.SwayCommand({"output", "*", "scale", "2"});
+    // sway keeps the window's place in the new, smaller layout: back into sight with it.
+    answer += session.SwayCommand({"[app_id=org.example.tavra]", "move", "position", "center"});
     std::optional<Placement> at;
-    ASSERT_TRUE(
-        Eventually([&] { return (at = session.Locate(session.Capture(), 1)).has_value(); }, 60))
-        << "the board never showed under sway; the game's stderr: " << session.GameErrors();
-    // A bar of one colour, not the desktop's, across the window just above its content (its
-    // left end holds the title).
-    const Image screen = session.Capture();
-    const int barY = at->y - 8;
-    ASSERT_GE(barY, 0) << "no room above the window for a title bar";
-    const Rgb bar = screen.At(at->ScreenX(700), barY);
-    EXPECT_FALSE(bar == desktop) << "no title bar above the window";
-    EXPECT_EQ(screen.Count(at->ScreenX(200), barY, 500, 1, bar), 500)
-        << "the bar above the window is not of one colour";
-
-    const std::string maps =
-        test_support::ReadFile("/proc/" + std::to_string(session.game()) + "/maps");
-    ASSERT_FALSE(maps.empty());
-    for (const char* library : {"libdecor-cairo", "libdecor-gtk", "libcairo", "libpango"})
-        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
-    if (::testing::Test::HasFailure()) session.SaveScreen("wayland-sway");
+    if (!Eventually([&] { return (at = session.Locate(session.Capture(), 2)).has_value(); }, 15)) {
+        session.SaveScreen("wayland-sway-rescaled");
+        FAIL() << "the game is not drawn at the new scale; swaymsg: " << answer;
+    }
+    EXPECT_TRUE(Eventually([&] { return session.WholeBlocks(session.Capture(), *at); }, 5))
+        << "the game's frame is enlarged, not drawn at the new scale";
+    const std::string trace = session.GameErrors();
+    EXPECT_NE(trace.find("set_buffer_scale(2)"), std::string::npos) << "no buffer scale 2";
+    // A buffer of twice the window's size each way, 4 bytes a pixel.
+    EXPECT_NE(trace.find(", 1522, 1124, 6088, "), std::string::npos) << "no buffer at scale 2";
+    EXPECT_TRUE(PressMovesATile(session, *at, board, [&](int x, int y) {
+        session.ClickAt(at->ScreenX(x), at->ScreenY(y));
+    }));
+    if (::testing::Test::HasFailure()) session.SaveScreen("wayland-sway-rescaled");
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ using test_support::Field;
 
 class XServer {
 public:
-    explicit XServer(int width = 1024, int height = 768) : server_(width, height) {}
+    explicit XServer(int width = 1024, int height = 768, int depth = 24)
+        : server_(width, height, depth) {}
 
     bool Started() const { return !server_.display().empty(); }
     const std::string& display() const { return server_.display(); }

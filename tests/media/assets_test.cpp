@@ -15,6 +15,14 @@
 
 namespace {
 
+// On Windows the icon is a resource of the executable for the system's window classes alone, not
+// in the table (tests/windows checks it there).
+#ifdef _WIN32
+constexpr bool kIconInTable = false;
+#else
+constexpr bool kIconInTable = true;
+#endif
+
 std::span<const std::uint8_t> Find(std::string_view type, std::string_view name) {
     for (const ui::Resource& r : assets::ModuleResources()) {
         if (r.type == type && r.name == name) return r.bytes;
@@ -34,6 +42,7 @@ TEST(Assets, EveryResourceTheGameLoadsIsThereOnceAndReadable) {
                   {"JPEG", "Image1"}, {"ICON", "MAINICON"}, {"BITMAP", "CloseGlyph"},
                   {"WAVE", "MOVE"},   {"WAVE", "DONE"}};
     for (const auto& w : wanted) {
+        if (!kIconInTable && std::string_view(w.type) == "ICON") continue;
         SCOPED_TRACE(std::string(w.type) + "/" + w.name);
         const auto table = assets::ModuleResources();
         EXPECT_EQ(std::count_if(
@@ -139,6 +148,7 @@ TEST(Assets, SwatchesAreDistinctBlocksDarkAtTheRim) {
 }
 
 TEST(Assets, IconIs32SquareIn16ColoursWithTransparentGaps) {
+    if (!kIconInTable) GTEST_SKIP() << "the icon is the executable's resource here";
     const auto bytes = Find("ICON", "MAINICON");
     const auto info = media::InspectIco(bytes);
     ASSERT_TRUE(info);
@@ -172,6 +182,7 @@ std::string HueOf(std::uint32_t p) {
 // Nine tiles of ten pixels, a pixel apart: blue, yellow, cyan / blue, green, yellow / red,
 // purple, purple, each with a grey centre lit on its upper and left side.
 TEST(Assets, IconShowsNineTilesInTheirOrderWithGreyCentres) {
+    if (!kIconInTable) GTEST_SKIP() << "the icon is the executable's resource here";
     const auto image = media::DecodeIco(Find("ICON", "MAINICON"));
     ASSERT_TRUE(image);
     const char* const order[3][3] = {

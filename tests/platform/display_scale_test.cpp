@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/display_choice.h"
+#include "platform/common/scale_frame.h"
+#include "platform/display_choice.h"
 #include "platform/sdl/scale.h"
 #include "test_support.h"
 
 namespace {
 
-using platform::sdl::ChooseDisplay;
+using platform::ChooseDisplay;
+using platform::DisplayEnvironment;
+using platform::common::ScaleFrame;
 using platform::sdl::ChooseScale;
-using platform::sdl::DisplayEnvironment;
-using platform::sdl::ScaleFrame;
 using platform::sdl::ScaleSettings;
 using platform::sdl::XftDpi;
 using test_support::SavedVariable;
@@ -78,7 +79,7 @@ TEST(DisplayChoice, EmptyVariablesCountAsUnset) {
     unsetenv("WAYLAND_SOCKET");
     setenv("SDL_VIDEODRIVER", "", 1);
     setenv("TAVRA_BACKEND", "", 1);
-    const DisplayEnvironment environment = platform::sdl::ProcessDisplayEnvironment();
+    const DisplayEnvironment environment = platform::ProcessDisplayEnvironment();
     EXPECT_FALSE(environment.display);
     EXPECT_EQ(environment.waylandDisplay, "wayland-1");
     EXPECT_FALSE(environment.videoDriver);

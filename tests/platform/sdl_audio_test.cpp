@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sound/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 #include "test_support.h"
 
@@ -46,8 +46,8 @@ std::vector<std::uint8_t> MuLawWave(const std::vector<std::uint8_t>& codes) {
     PutU32(out, 18);
     PutU16(out, 7);  // mu-law
     PutU16(out, 1);
-    PutU32(out, platform::sdl::kAudioRate);
-    PutU32(out, platform::sdl::kAudioRate);
+    PutU32(out, platform::sound::kAudioRate);
+    PutU32(out, platform::sound::kAudioRate);
     PutU16(out, 1);
     PutU16(out, 8);
     PutU16(out, 0);
@@ -65,7 +65,7 @@ std::vector<std::uint8_t> MuLawWave(const std::vector<std::uint8_t>& codes) {
 std::vector<std::int16_t> DeviceSamples(const std::vector<std::uint8_t>& codes) {
     std::vector<std::int16_t> out;
     for (std::uint8_t code : codes) {
-        out.insert(out.end(), platform::sdl::kAudioChannels, MuLawToLinear(code));
+        out.insert(out.end(), platform::sound::kAudioChannels, MuLawToLinear(code));
     }
     return out;
 }
@@ -80,7 +80,7 @@ std::vector<std::uint8_t> Pattern(std::size_t frames) {
     return codes;
 }
 
-constexpr std::size_t kFrameBytes = 2 * platform::sdl::kAudioChannels;
+constexpr std::size_t kFrameBytes = 2 * platform::sound::kAudioChannels;
 
 std::int16_t SampleAt(const std::string& recording, std::size_t at) {
     return static_cast<std::int16_t>(static_cast<std::uint8_t>(recording[at]) |
@@ -175,7 +175,7 @@ TEST_F(DiskAudioTest, SendsTheDecodedSamplesAndNothingElse) {
 
 TEST_F(DiskAudioTest, ANewSoundReplacesTheOneStillQueued) {
     // Five seconds of one level: far more than can play before the next sound arrives.
-    const std::vector<std::uint8_t> longCodes(5 * platform::sdl::kAudioRate, 0x20);
+    const std::vector<std::uint8_t> longCodes(5 * platform::sound::kAudioRate, 0x20);
     const std::vector<std::uint8_t> shortCodes = Pattern(500);
     const std::vector<std::int16_t> longFrame = DeviceSamples({0x20});
     const std::vector<std::int16_t> shortSamples = DeviceSamples(shortCodes);
@@ -203,10 +203,10 @@ TEST_F(DiskAudioTest, ANewSoundReplacesTheOneStillQueued) {
 // The device's life, on a device that only records what it is asked.
 namespace life {
 
-using platform::sdl::AudioDevice;
-using platform::sdl::AudioFormat;
-using platform::sdl::AudioSession;
-using platform::sdl::AudioTiming;
+using platform::sound::AudioDevice;
+using platform::sound::AudioFormat;
+using platform::sound::AudioSession;
+using platform::sound::AudioTiming;
 
 struct DeviceLog {
     std::mutex mutex;
@@ -235,8 +235,8 @@ public:
             return std::nullopt;
         }
         log_->lost = false;
-        return AudioFormat{AUDIO_S16SYS_VALUE, platform::sdl::kAudioChannels,
-                           platform::sdl::kAudioRate};
+        return AudioFormat{AUDIO_S16SYS_VALUE, platform::sound::kAudioChannels,
+                           platform::sound::kAudioRate};
     }
     void Close() override {
         std::lock_guard lock(log_->mutex);
@@ -382,7 +382,7 @@ TEST(WavePlayerTest, AHungSoundServerNeverHoldsUpPlayAndTheNewestSoundWins) {
     const std::vector<std::uint8_t> first = MuLawWave(Pattern(300));
     const std::vector<std::uint8_t> second = MuLawWave(Pattern(600));
     {
-        platform::sdl::WavePlayer player(std::make_unique<FakeDevice>(log, nullptr));
+        platform::sound::WavePlayer player(std::make_unique<FakeDevice>(log, nullptr));
         // Play runs on its own thread here only so that a fault fails the test instead of
         // hanging it; the bound is far beyond what Play may take.
         auto plays = std::async(std::launch::async, [&] {
@@ -418,7 +418,7 @@ TEST(WavePlayerTest, AStuckOpenIsLeftBehindAtTheEnd) {
     log->hang = true;
     const std::vector<std::uint8_t> wave = MuLawWave(Pattern(300));
     auto player =
-        std::make_unique<platform::sdl::WavePlayer>(std::make_unique<FakeDevice>(log, nullptr));
+        std::make_unique<platform::sound::WavePlayer>(std::make_unique<FakeDevice>(log, nullptr));
     player->Play("Sound", wave);
     ASSERT_TRUE(test_support::Eventually([&] {
         std::lock_guard lock(log->mutex);
@@ -454,8 +454,9 @@ TEST(WavePlayerTest, TheSdlDeviceClosesWhenIdle) {
     };
     const std::size_t before = threads();
     const std::vector<std::uint8_t> wave = MuLawWave(Pattern(700));
-    platform::sdl::WavePlayer player(platform::sdl::SdlAudioDevice(),
-                                     AudioTiming{.lingerMs = 100, .retryMs = 3000, .minPollMs = 5});
+    platform::sound::WavePlayer player(
+        platform::sound::SdlAudioDevice(),
+        AudioTiming{.lingerMs = 100, .retryMs = 3000, .minPollMs = 5});
     player.Play("Sound", wave);
     // Player thread and SDL's audio thread while the sound plays...
     EXPECT_TRUE(test_support::Eventually([&] { return threads() == before + 2; }));

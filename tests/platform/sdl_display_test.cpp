@@ -126,6 +126,10 @@ TEST_F(XvfbTest, ShowsCentredFixedSizeWindowsWithTheirPixels) {
     EXPECT_EQ(std::strtol(transient.c_str() + transient.find('#') + 1, nullptr, 0),
               Field(report, "Window id:"))
         << transient;
+    // A box is moved and closed, never minimised: minimised, it would leave the game frozen.
+    const std::string dialogProperties = Output("xprop -name " + dialogTitle + " _MOTIF_WM_HINTS");
+    EXPECT_NE(dialogProperties.find("= 0x3, 0x24, 0x1, 0x0, 0x0"), std::string::npos)
+        << dialogProperties;
 }
 
 TEST_F(XvfbTest, TurnsPointerAndKeyboardInputIntoEvents) {

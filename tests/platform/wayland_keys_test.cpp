@@ -1,14 +1,16 @@
 // The Wayland backend's keys: keysyms to the game's virtual keys, the keypad by Num Lock, and
-// the cursor files it reads from the theme.
+// the cursor images it takes from the theme.
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/wayland/key_map.h"
-#include "platform/wayland/xcursor.h"
+#include "platform/wayland/cursor.h"
+#include "support/files.h"
 
 namespace {
 
@@ -120,14 +122,35 @@ std::string XcursorFile(std::initializer_list<std::uint32_t> sizes) {
     return bytes;
 }
 
+// A theme folder holding `files` (name and image sizes) as its default theme, found through
+// XCURSOR_PATH while it lives.
+class CursorTheme {
+public:
+    explicit CursorTheme(
+        std::initializer_list<std::pair<const char*, std::initializer_list<std::uint32_t>>> files)
+        : path_("XCURSOR_PATH"), theme_("XCURSOR_THEME") {
+        const auto cursors = dir_.path() / "default" / "cursors";
+        std::filesystem::create_directories(cursors);
+        for (const auto& [name, sizes] : files)
+            std::ofstream(cursors / name, std::ios::binary) << XcursorFile(sizes);
+        setenv("XCURSOR_PATH", dir_.path().c_str(), 1);
+        unsetenv("XCURSOR_THEME");
+    }
+
+private:
+    test_support::SavedVariable path_, theme_;
+    test_support::TempDir dir_;
+};
+
 TEST(WaylandCursor, TakesTheImageNearestTheSizeAsked) {
-    const std::string file = XcursorFile({24, 48, 32});
+    const CursorTheme theme{{"left_ptr", {24, 48, 32}}};
     struct Case {
         int asked, got;
     };
     for (const Case c : {Case{24, 24}, Case{48, 48}, Case{30, 32}, Case{64, 48}, Case{8, 24}}) {
         SCOPED_TRACE(c.asked);
-        const auto image = platform::wayland::ParseXcursor(file, c.asked);
+        // The first name the theme lacks, the second it has.
+        const auto image = platform::wayland::LoadCursorImage({"default", "left_ptr"}, c.asked);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->width, c.got);
         EXPECT_EQ(image->height, c.got);
@@ -138,12 +161,9 @@ TEST(WaylandCursor, TakesTheImageNearestTheSizeAsked) {
     }
 }
 
-TEST(WaylandCursor, RefusesWhatIsNotAWholeCursorFile) {
-    const std::string whole = XcursorFile({24});
-    const std::string cases[] = {"", "Xcur", "PNG\x89" + whole.substr(4),
-                                 whole.substr(0, whole.size() - 1)};
-    for (const std::string& bytes : cases)
-        EXPECT_FALSE(platform::wayland::ParseXcursor(bytes, 24)) << bytes.size() << " bytes";
+TEST(WaylandCursor, NothingWhereTheThemeHasNoneOfTheNames) {
+    const CursorTheme theme{{"watch", {24}}};
+    EXPECT_FALSE(platform::wayland::LoadCursorImage({"pointer", "hand2"}, 24));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The game on the Win32 backend: a tile press plays "MOVE" through the sound player, and a link
-// the shell cannot open shows the "Error" box, owned by and centred over the main window.
+// The game on the Win32 backend: a tile press plays "MOVE" through the sound player, a link the
+// shell cannot open shows the "Error" box, owned by and centred over the main window, and a fatal
+// fault shows in the system's error box.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,9 +9,11 @@
 
 #include "assets/assets.h"
 #include "blocker/blocker.h"
+#include "platform/desktop_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "support/controls.h"
 #include "system_calls_recorder.h"
+#include "tavra/run.h"
 #include "ui/application.h"
 #include "ui/resources.h"
 #include "window_probe.h"
@@ -86,6 +89,18 @@ TEST_F(GameOnWin32Test, ALinkTheShellCannotOpenShowsTheErrorBoxOverTheMainWindow
     EXPECT_LE(std::abs(box.centreOffsetY), 2);
     EXPECT_EQ(FindWindowTitled("Error"), nullptr);
     EXPECT_TRUE(IsEnabled(main));
+}
+
+// The game is a GUI program with no console: the fatal line the program words also shows in the
+// system's error box, titled after the game, and the run ends with status 1 once it is answered.
+TEST(FatalOnWin32, TheReasonShowsInTheSystemsErrorBox) {
+    WatchForSystemBox("Tavra");
+    EXPECT_EQ(
+        tavra::Run(nullptr, "cannot register the window classes (error 5)", platform::ShowFatal),
+        1);
+    const SystemBoxSeen box = LastSystemBoxSeen();
+    ASSERT_TRUE(box.seen) << "no box";
+    EXPECT_EQ(box.text, "cannot register the window classes (error 5)");
 }
 
 }  // namespace

@@ -138,23 +138,20 @@ TEST(GameExecutableTest, CarriesEachSoundAndTheIconOnce) {
     }
 }
 
-// This test program carries the same resources as the game: the table hands out the very files
-// that were generated, the icon put back together from the pieces the resource compiler made.
-TEST(GameExecutableTest, TheTableReadsTheSoundsAndTheIconFromTheExecutable) {
+// This test program carries the same resources as the game: the table hands out the very sound
+// files that were generated. The icon is the window classes' alone (MAINICON): the table has
+// none, so nothing decodes it for a window that would not use it.
+TEST(GameExecutableTest, TheTableReadsTheSoundsFromTheExecutableAndLeavesTheIcon) {
     const std::string assets = Setting("TAVRA_WINDOWS_ASSETS");
     ASSERT_FALSE(assets.empty());
-    const struct {
-        const char *type, *name, *file;
-    } rows[] = {{"WAVE", "MOVE", "MOVE.wav"},
-                {"WAVE", "DONE", "DONE.wav"},
-                {"ICON", "MAINICON", "MAINICON.ico"}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto bytes = ui::FindIn(assets::ModuleResources(), row.type, row.name);
+    for (const char* name : {"MOVE", "DONE"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = ui::FindIn(assets::ModuleResources(), "WAVE", name);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-                  test_support::ReadFile(WindowsPath(assets + "/" + row.file)));
+                  test_support::ReadFile(WindowsPath(assets + "/" + name + ".wav")));
     }
     EXPECT_TRUE(ui::FindIn(assets::ModuleResources(), "WAVE", "NOSUCH").empty());
+    EXPECT_TRUE(ui::FindIn(assets::ModuleResources(), "ICON", "MAINICON").empty());
 }
 
 }  // namespace

@@ -57,7 +57,36 @@ void CALLBACK Inspect(HWND, UINT, UINT_PTR timer, DWORD) {
     }
 }
 
+struct SystemWatch {
+    const char* title = nullptr;
+    int ticks = 0;
+    SystemBoxSeen seen;
+};
+SystemWatch systemWatch;
+
+void CALLBACK InspectSystemBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    ++systemWatch.ticks;
+    // The system's dialog class; the text is its static control 0xFFFF.
+    if (HWND box = FindWindowA("#32770", systemWatch.title)) {
+        char text[512] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        systemWatch.seen.seen = true;
+        systemWatch.seen.text = text;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        KillTimer(nullptr, timer);
+    } else if (systemWatch.ticks > 400) {
+        KillTimer(nullptr, timer);
+    }
+}
+
 }  // namespace
+
+void WatchForSystemBox(const char* title) {
+    systemWatch = SystemWatch{title, 0, {}};
+    SetTimer(nullptr, 0, 25, InspectSystemBox);
+}
+
+SystemBoxSeen LastSystemBoxSeen() { return systemWatch.seen; }
 
 void* FindWindowTitled(const char* title) {
     HWND found = FindWindowA("TavraWindow", title);

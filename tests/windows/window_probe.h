@@ -2,6 +2,8 @@
 // the toolkit (whose names RGB, VK_*, MB_OK and IDOK the system header defines as macros).
 #pragma once
 
+#include <string>
+
 namespace win32_testing {
 
 // The backend's main window or box with this exact title, or null.
@@ -25,5 +27,14 @@ struct BoxSeen {
 // it as its close button would. It gives up after a few seconds.
 void WatchForBox(const char* title, void* main);
 BoxSeen LastBoxSeen();
+
+// The same for the system's own message box (MessageBox) titled `title`: its text, read before
+// a timer answers it.
+struct SystemBoxSeen {
+    bool seen = false;
+    std::string text;
+};
+void WatchForSystemBox(const char* title);
+SystemBoxSeen LastSystemBoxSeen();
 
 }  // namespace win32_testing

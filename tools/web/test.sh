@@ -30,4 +30,4 @@ if [ "${1:-}" = --bench ]; then
   cp "$suite/minimal.html" "$web/minimal/index.html"
 fi
 exec node "$suite/run.mjs" --site "$web/site" --helper "$native/tests/web/tavra_web_helper" \
-  --assets "$native/assets/generated" --work "$web/test" "$@"
+  --assets "$native/assets/generated" --page "$root/platform/web" --work "$web/test" "$@"

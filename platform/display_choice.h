@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::sdl {
+namespace platform {
 
 // The variables that name a display; an unset or empty variable is nullopt.
 struct DisplayEnvironment {
@@ -30,4 +30,4 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment);
 
 DisplayEnvironment ProcessDisplayEnvironment();
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,12 +1,12 @@
-// The desktop's double-click rule for a backend whose input carries no click count: the second
-// press of the same button, soon enough and close enough to the first, is a double click; a third
-// press starts a new pair.
+// The double-click rule of the backends whose input carries no click count (Wayland, the browser):
+// the second press of the same button, soon enough and close enough to the first, is a double
+// click; a third press starts a new pair. Neither system tells a desktop-wide setting to a client.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace platform::web {
+namespace platform::common {
 
 class DoubleClickRule {
 public:
@@ -33,4 +33,4 @@ private:
     std::uint64_t atMs_ = 0;
 };
 
-}  // namespace platform::web
+}  // namespace platform::common

@@ -1,10 +1,10 @@
 // Picks the display path from DISPLAY, WAYLAND_DISPLAY, WAYLAND_SOCKET, SDL_VIDEODRIVER and
 // TAVRA_BACKEND.
-#include "platform/sdl/display_choice.h"
+#include "platform/display_choice.h"
 
 #include <cstdlib>
 
-namespace platform::sdl {
+namespace platform {
 
 DisplayChoice ChooseDisplay(const DisplayEnvironment& environment) {
     const bool wayland = environment.waylandDisplay || environment.waylandSocket;
@@ -26,4 +26,4 @@ DisplayEnvironment ProcessDisplayEnvironment() {
             variable("SDL_VIDEODRIVER"), variable("TAVRA_BACKEND")};
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

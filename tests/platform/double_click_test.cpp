@@ -1,10 +1,10 @@
-// The browser backend's double-click rule, which its input (no click count) leaves to it.
+// The double-click rule of the backends whose input (no click count) leaves it to them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/web/double_click.h"
+#include "platform/common/double_click.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct Case {
     std::vector<Press> presses;
 };
 
-using Rule = platform::web::DoubleClickRule;
+using Rule = platform::common::DoubleClickRule;
 constexpr auto kLate = Rule::kTimeMs + 1;
 constexpr int kFar = Rule::kSlop + 1;
 

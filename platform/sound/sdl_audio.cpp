@@ -1,5 +1,5 @@
 // The SDL output device, and the thread that feeds it, closes it when idle and reopens it.
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sound/sdl_audio.h"
 
 #include <SDL.h>
 
@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-namespace platform::sdl {
+namespace platform::sound {
 namespace {
 
 class SdlDevice final : public AudioDevice {
@@ -110,6 +110,9 @@ struct WavePlayer::Shared {
 
 WavePlayer::WavePlayer(std::unique_ptr<AudioDevice> device, AudioTiming timing,
                        AudioSession::Clock clock) {
+    // The quit signals are the display backend's to watch, whichever it is; set here, on the
+    // caller's thread, before the device's thread can start SDL's audio.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!clock) clock = [] { return static_cast<std::uint64_t>(SDL_GetTicks64()); };
     shared_ = std::make_shared<Shared>(std::move(device), timing, std::move(clock));
 }
@@ -143,4 +146,8 @@ bool WavePlayer::Stop(std::chrono::milliseconds grace) {
     return true;
 }
 
-}  // namespace platform::sdl
+void QuitSdlIfSoundAlone() {
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+}  // namespace platform::sound

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform::sdl {
+namespace platform::sound {
 
 // Asked of the device: signed 16-bit native-endian samples, which it must accept; it may
 // change the rate and the channel count.
@@ -100,4 +100,4 @@ private:
     std::map<std::pair<const std::uint8_t*, std::size_t>, std::vector<std::uint8_t>> cache_;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::sound

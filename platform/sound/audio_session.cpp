@@ -1,5 +1,5 @@
 // Opening, feeding, closing and reopening the sound device; sounds decoded once per format.
-#include "platform/sdl/audio_session.h"
+#include "platform/sound/audio_session.h"
 
 #include <SDL.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/diagnostic.h"
 
-namespace platform::sdl {
+namespace platform::sound {
 namespace {
 
 struct WaveFree {
@@ -131,4 +131,4 @@ const std::vector<std::uint8_t>& AudioSession::Converted(const Sound& sound) {
     return out;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::sound

@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "platform/sdl/audio_session.h"
+#include "platform/sound/audio_session.h"
 
-namespace platform::sdl {
+namespace platform::sound {
 
 // SDL's default output device; the audio subsystem is up only while the device is open, so
 // that no driver thread (hot-plug polling included) runs while the game is silent.
@@ -40,4 +40,8 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace platform::sdl
+// What SDL keeps beyond its subsystems, released where the sound was all SDL did (a backend that
+// draws without SDL): called once the players are gone and none is stuck in the sound server.
+void QuitSdlIfSoundAlone();
+
+}  // namespace platform::sound
