@@ -1,6 +1,9 @@
 # Thin front door: installs what is missing, configures, builds, then runs or tests.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# End-to-end cases spend most of their time waiting on their servers and the game: twice as many
+# tests as cores keep the cores busy.
+TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 WINDOWS ?= build-windows
 WEB ?= build-web
 
@@ -24,7 +27,7 @@ run: build
 
 # The Windows games' end-to-end suites (label windows) run only from make windows-test.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE windows
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) -LE windows
 
 bench: build
 	bench/startup.sh $(BUILD)
@@ -34,13 +37,14 @@ bench: build
 soak: build
 	$(BUILD)/tests/soak/tavra_soak 1000000 $(SEED)
 
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks included).
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks included),
+# but the cases labelled slow, whose code the quicker ones and the soak already run there.
 asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVRA_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE windows
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE 'windows|slow'
 
 # Builds the .deb, installs it and starts the installed game in a private X server.
 package: build

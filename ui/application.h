@@ -47,7 +47,6 @@ public:
         if (raw->OnCreate) raw->OnCreate(raw);
         return raw;
     }
-    TCustomForm* MainForm() const { return mainForm_; }
 
     // Shows the main form and handles events until it closes.
     void Run();

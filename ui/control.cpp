@@ -7,8 +7,8 @@
 
 namespace ui {
 
-TComponent::TComponent(TComponent* owner) : owner_(owner) {
-    if (owner_ != nullptr) owner_->owned_.emplace_back(this);
+TComponent::TComponent(TComponent* owner) {
+    if (owner != nullptr) owner->owned_.emplace_back(this);
 }
 
 TComponent::~TComponent() {

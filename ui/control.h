@@ -22,10 +22,7 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    TComponent* Owner() const { return owner_; }
-
 private:
-    TComponent* owner_;
     std::vector<std::unique_ptr<TComponent>> owned_;
 };
 

@@ -34,7 +34,6 @@ public:
     // Marks the whole client area, or a part of it (client coordinates), for the next Update.
     void Invalidate() { dirty_.assign(1, kEverything); }
     void InvalidateRect(const TRect& r);
-    bool Dirty() const { return !dirty_.empty(); }
     // What the next Update repaints and presents, one rectangle at a time: marked parts that
     // overlap or touch are merged, and distant ones kept apart (a move's two tiles on the
     // board and the counter on the panel).

@@ -27,7 +27,6 @@ public:
     // Laid-out geometry, for painting and tests.
     int Width() const { return width_; }
     int Height() const { return height_; }
-    TRect OkButton() const { return ok_; }
     const Bitmap32& Frame() const { return frame_; }
 
 private:

@@ -407,7 +407,10 @@ class QuietAfterTheBoxTest : public ::testing::TestWithParam<QuietCase> {};
 // However a box is answered, the game sleeps afterwards. `xdotool key --window` presses the key
 // for real where the box holds the focus, and sends the release only if the box is still there:
 // a box that closed on the press would leave the server holding the key and repeating it into
-// whatever takes the keyboard next, the window manager handing it over at once.
+// whatever takes the keyboard next, the window manager handing it over at once. Both boxes are
+// the same message box, so each answer is tried on the Error box, which comes without a game;
+// the completion box, after a whole game and the sound device's last moments, is answered the
+// hardest way.
 TEST_P(QuietAfterTheBoxTest, TheGameSleepsOnceTheBoxIsAnswered) {
     const QuietCase& c = GetParam();
     Harness h(GameOptions{.onlyOpenerOnPath = true, .windowManager = c.windowManager});
@@ -435,18 +438,18 @@ TEST_P(QuietAfterTheBoxTest, TheGameSleepsOnceTheBoxIsAnswered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, QuietAfterTheBoxTest,
-    ::testing::Values(QuietCase{"CompletionByClick", Box::Completion, Answer::Click},
-                      QuietCase{"CompletionByKey", Box::Completion, Answer::Key},
-                      QuietCase{"CompletionBySyntheticKey", Box::Completion, Answer::SyntheticKey},
+    ::testing::Values(QuietCase{"ErrorByClick", Box::Error, Answer::Click},
+                      QuietCase{"ErrorByKey", Box::Error, Answer::Key},
                       QuietCase{"ErrorBySyntheticKey", Box::Error, Answer::SyntheticKey},
-                      QuietCase{"CompletionBySyntheticKeyUnderAWindowManager", Box::Completion,
-                                Answer::SyntheticKey, true},
+                      QuietCase{"CompletionBySyntheticKey", Box::Completion, Answer::SyntheticKey},
                       QuietCase{"ErrorBySyntheticKeyUnderAWindowManager", Box::Error,
                                 Answer::SyntheticKey, true}),
     [](const ::testing::TestParamInfo<QuietCase>& p) { return std::string(p.param.name); });
 
-// Ten thousand random presses and keys on the real server, in batches; between batches the
-// boxes are answered and the screen must show a whole board holding the pattern's tiles.
+// Ten thousand random presses and keys on the real server, in batches; resident memory and
+// threads are read after each batch, and every fourth batch, once the boxes are answered, the
+// screen must show a whole board holding the pattern's tiles. (The soak checks the game's rules
+// after every one of a hundred thousand events; reading the screen is what costs here.)
 TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
     Harness h(GameOptions{.onlyOpenerOnPath = true});
     if (h.missingTool) GTEST_SKIP() << h.problem;
@@ -457,7 +460,7 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
                           "KP_Right", "KP_Down", "space", "Return", "Escape",  "a"};
     const Rect targets[] = {kNewGame, kHelpButton, kHelpOk, kHelpLink, kSfxBox, kHelpPanel};
 
-    constexpr int kEvents = 10000, kBatch = 250;
+    constexpr int kEvents = 10000, kBatch = 250, kBatchesPerLook = 4;
     std::vector<long> rss, threads;
     for (int done = 0; done < kEvents; done += kBatch) {
         h.InstallOpener(roll(2));  // the link's opener succeeds or fails
@@ -483,26 +486,38 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
                 y < kClose.y + kClose.h)
                 continue;
             const std::string button = std::to_string(roll(10) == 0 ? 3 : 1);
+            // The same press and release as xdotool's click, without the 12 ms it holds the
+            // button down: the server queues the events, and the game takes them as they come.
             for (const std::string& a :
                  {std::string("mousemove"), std::string("--window"), h.main.id, std::to_string(x),
-                  std::to_string(y), std::string("click"), std::string("--delay"), std::string("1"),
+                  std::to_string(y), std::string("mousedown"), button, std::string("mouseup"),
                   button})
                 args.push_back(a);
         }
         h.Tool(args);
         ASSERT_TRUE(h.Running()) << "after " << done + kBatch << " events";
+        rss.push_back(Status(h.gamePid, "VmRSS:"));
+        threads.push_back(Status(h.gamePid, "Threads:"));
+        // A box refuses the main window its input: whatever box is up is answered.
+        const auto boxAnswered = [&] {
+            std::vector<Window> boxes = h.Windows("Error");
+            for (const Window& w : h.OtherWindows("Tavra")) boxes.push_back(w);
+            if (boxes.empty()) return false;
+            h.Key(boxes.front().id, "Return");
+            return true;
+        };
+        if ((done / kBatch) % kBatchesPerLook != kBatchesPerLook - 1) {
+            ASSERT_TRUE(Eventually([&] { return !boxAnswered(); }, 60))
+                << "after " << done + kBatch << " events a box stays";
+            continue;
+        }
 
         // Once the game has caught up with its input: answer whatever box is up, put the help
         // panel away, and read the board.
         std::array<int, 16> board{}, pattern{};
         const bool whole = Eventually(
             [&] {
-                std::vector<Window> boxes = h.Windows("Error");
-                for (const Window& w : h.OtherWindows("Tavra")) boxes.push_back(w);
-                if (!boxes.empty()) {
-                    h.Key(boxes.front().id, "Return");
-                    return false;
-                }
+                if (boxAnswered()) return false;
                 const Image screen = h.Capture();
                 if (h.Count(screen, kHelpPanel, kPanelBlue) > kHelpPanel.w * kHelpPanel.h / 2) {
                     h.Click(kHelpOk);
@@ -525,8 +540,6 @@ TEST(RandomSession, TenThousandEventsLeaveTheGameWholeAndQuiet) {
             ++inPattern[pattern[c]];
         }
         ASSERT_EQ(onBoard, inPattern) << "after " << done + kBatch << " events";
-        rss.push_back(Status(h.gamePid, "VmRSS:"));
-        threads.push_back(Status(h.gamePid, "Threads:"));
     }
 
     // Flat: no growth from the first quarter of the session to the last.

@@ -17,17 +17,21 @@ using test_support::CurrentEnv;
 using test_support::ReadFile;
 using test_support::WithVariable;
 
-Harness::Harness(GameOptions options) {
-    game_ = Setting("TAVRA_GAME");
+Harness::Harness(GameOptions options) : Harness(std::make_unique<X11Launcher>(), options) {}
+
+Harness::Harness(std::unique_ptr<Launcher> launcher, GameOptions options)
+    : launcher_(std::move(launcher)) {
+    const std::vector<std::string> command = launcher_->Command(problem);
+    if (command.empty()) return;
     assets_ = Setting("TAVRA_E2E_ASSETS");
-    if (game_.empty() || assets_.empty()) {
-        problem = "TAVRA_GAME and TAVRA_E2E_ASSETS are set by CTest; run through ctest";
+    if (assets_.empty()) {
+        problem = "TAVRA_E2E_ASSETS is set by CTest; run through ctest";
         return;
     }
-    for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "import", "convert"})
+    for (const std::string& tool : launcher_->Tools())
         if (!test_support::OnPath(tool)) {
             missingTool = true;
-            problem = std::string(tool) + " is not installed (tools/install-deps.sh installs it)";
+            problem = tool + " is not installed (" + launcher_->Installer() + " installs it)";
             return;
         }
     if (!boardSwatches.Load(assets_, kBoard.tile) ||
@@ -51,9 +55,9 @@ Harness::Harness(GameOptions options) {
             return;
         }
     }
-    fakeBin = dir_.path() / "bin";
-    fs::create_directories(fakeBin);
-    openerLog = dir_.path() / "opener.log";
+    opener_.emplace(dir_.path());
+    fakeBin = opener_->folder();
+    openerLog = opener_->record();
     if (!audio.Start(dir_.path() / "audio.raw")) {
         problem = "cannot make the audio pipe";
         return;
@@ -61,41 +65,43 @@ Harness::Harness(GameOptions options) {
     InstallOpener(0);
     const std::string path =
         options.onlyOpenerOnPath ? fakeBin.string() : fakeBin.string() + ":" + Setting("PATH");
-    test_support::Env env = x_->ToolEnv();
-    env = WithVariable(env, "PATH", path);
-    env = WithVariable(env, "SDL_VIDEODRIVER", "x11");
-    env = WithVariable(env, "SDL_AUDIODRIVER", "disk");
-    env = WithVariable(env, "SDL_DISKAUDIOFILE", audio.Path().string());
+    const test_support::Env env =
+        launcher_->Environment(WithVariable(x_->ToolEnv(), "PATH", path), dir_.path());
+    if (!launcher_->Prepare(env, problem)) return;
     stderrFile = dir_.path() / "stderr.txt";
     struct sigaction ignore {
     }, saved{};
     ignore.sa_handler = SIG_IGN;
     if (options.childSignalIgnored) sigaction(SIGCHLD, &ignore, &saved);
-    gamePid = test_support::Spawn({game_.string()}, env, "/dev/null", stderrFile.string());
+    gamePid = test_support::Spawn(command, env, "/dev/null", stderrFile.string());
     if (options.childSignalIgnored) sigaction(SIGCHLD, &saved, nullptr);
     if (gamePid == 0) {
-        problem = "cannot start " + game_.string();
+        problem = "cannot start " + command.back();
         return;
     }
     test_support::Eventually(
         [&] {
             for (const Window& w : Windows("Tavra"))
-                if (w.width == kClientWidth && w.height == kClientHeight) main = w;
+                if (const auto at = launcher_->ClientOf(w)) {
+                    main = w;
+                    origin_ = *at;
+                }
             return !main.id.empty();
         },
-        30, kPollMs);
+        launcher_->StartSeconds(), kPollMs);
     if (main.id.empty()) {
-        problem = "the game's window did not appear; stderr: " + ReadFile(stderrFile);
+        problem = "the game's window did not appear" + launcher_->NoWindowHint() +
+                  "; stderr: " + ReadFile(stderrFile);
         return;
     }
-    // The first frame is whole once the lime move counter shows.
+    // The first frame is whole once the lime move counter shows where the client area begins.
     if (!test_support::Eventually(
             [&] {
                 const Image s = Capture();
                 return s.Valid() && Count(s, kMovesPanel, Rgb{0, 255, 0}) > 0;
             },
             30, kPollMs)) {
-        problem = "the game never painted its window";
+        problem = "the game never painted its window where its client area should be";
         return;
     }
     firstFrame = lastCapture;
@@ -124,6 +130,18 @@ Harness::~Harness() {
 
 ::testing::AssertionResult Harness::Running() { return GameRunning(gamePid, main.id, stderrFile); }
 
+bool Harness::Relocate() {
+    for (const Window& w : Windows("Tavra"))
+        if (w.id == main.id) {
+            const auto at = launcher_->ClientOf(w);
+            if (!at) return false;
+            main = w;
+            origin_ = *at;
+            return true;
+        }
+    return false;
+}
+
 std::vector<Window> Harness::OtherWindows(const std::string& title) const {
     std::vector<Window> found = Windows(title);
     std::erase_if(found, [&](const Window& w) { return w.id == main.id; });
@@ -137,25 +155,20 @@ Image Harness::Capture() {
 }
 
 std::array<int, 16> Harness::Board(const Image& s) const {
-    return ReadGrid(s, main.x, main.y, kBoard, boardSwatches);
+    return ReadGrid(s, origin_.x, origin_.y, kBoard, boardSwatches);
 }
 
 std::array<int, 16> Harness::Pattern(const Image& s) const {
-    return ReadGrid(s, main.x, main.y, kPattern, patternSwatches);
+    return ReadGrid(s, origin_.x, origin_.y, kPattern, patternSwatches);
 }
 
-void Harness::InstallOpener(int status) const {
-    const fs::path temp = fakeBin / "xdg-open.new";
-    {
-        std::ofstream script(temp);
-        script << "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s\\n' \"$@\"; } >> '"
-               << openerLog.string() << "'\nexit " << status << "\n";
-    }
-    fs::permissions(temp, fs::perms::owner_all);
-    fs::rename(temp, fakeBin / "xdg-open");
+void Harness::Click(const std::vector<std::pair<int, int>>& points) const {
+    // Pressed relative to the window, which a window manager may have moved since.
+    std::vector<std::pair<int, int>> inWindow;
+    for (auto [x, y] : points)
+        inWindow.emplace_back(origin_.x - main.x + x, origin_.y - main.y + y);
+    x_->Click(main.id, inWindow);
 }
-
-void Harness::RemoveOpener() const { fs::remove(fakeBin / "xdg-open"); }
 
 void Harness::SaveScreens(const std::string& name) {
     fs::create_directories("screenshots");

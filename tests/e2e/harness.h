@@ -1,5 +1,5 @@
-// One Xvfb and the real game in it, with disk audio and a stand-in desktop opener, shared by a test
-// file.
+// One Xvfb and the real game in it, with disk audio and a stand-in desktop opener; the game is
+// the Linux one unless a launcher brings another (a Windows game under Wine).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +8,16 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "audio.h"
+#include "launcher.h"
 #include "screen.h"
 #include "support/files.h"
+#include "support/stand_in_opener.h"
 #include "x_server.h"
 
 namespace e2e {
@@ -38,11 +41,13 @@ using test_support::Setting;
                                        const std::filesystem::path& stderrFile);
 
 // The game's audio, stderr and the opener's record live in a temporary folder; the game and
-// the server are ended by PID.
+// the server are ended by PID. Places are client points of the main window wherever the
+// launcher says its client area lies.
 class Harness {
 public:
     explicit Harness(GameOptions options);
-    ~Harness();
+    Harness(std::unique_ptr<Launcher> launcher, GameOptions options);
+    virtual ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
@@ -52,6 +57,11 @@ public:
     // The game has not ended; when it has, its status and stderr say how.
     ::testing::AssertionResult Running();
     bool MainWindowShown() const { return x_->Viewable(main.id); }
+    const XServer& Server() const { return *x_; }
+    // The screen point of the client area's top-left pixel.
+    ClientOrigin Origin() const { return origin_; }
+    // Finds the main window again after it was moved; false when it is gone.
+    bool Relocate();
 
     test_support::Result Tool(const std::vector<std::string>& args) const { return x_->Tool(args); }
     std::vector<Window> Windows(const std::string& title) const { return x_->Windows(title); }
@@ -61,23 +71,23 @@ public:
     Image Capture();
     // Pixels of a client rectangle of the main window.
     std::string Pixels(const Image& s, Rect r) const {
-        return s.Region(main.x + r.x, main.y + r.y, r.w, r.h);
+        return s.Region(origin_.x + r.x, origin_.y + r.y, r.w, r.h);
     }
     int Count(const Image& s, Rect r, Rgb colour) const {
-        return s.Count(main.x + r.x, main.y + r.y, r.w, r.h, colour);
+        return s.Count(origin_.x + r.x, origin_.y + r.y, r.w, r.h, colour);
     }
     // The colour number in every board or pattern cell, kBlank or kUnknown.
     std::array<int, 16> Board(const Image& s) const;
     std::array<int, 16> Pattern(const Image& s) const;
 
     // Presses (left button) at client points of the main window, in order.
-    void Click(const std::vector<std::pair<int, int>>& points) const { x_->Click(main.id, points); }
+    void Click(const std::vector<std::pair<int, int>>& points) const;
     void Click(Rect r) const { Click({{r.cx(), r.cy()}}); }
     void Key(const std::string& window, const std::string& key) const { x_->Key(window, key); }
 
     // The stand-in opener records its arguments, then exits with `status`.
-    void InstallOpener(int status) const;
-    void RemoveOpener() const;
+    void InstallOpener(int status) const { opener_->Install(status); }
+    void RemoveOpener() const { opener_->Remove(); }
 
     // Leaves the last capture and the screen as it is now in the build folder.
     void SaveScreens(const std::string& name);
@@ -93,8 +103,11 @@ public:
 
 private:
     test_support::TempDir dir_;
-    std::filesystem::path game_, assets_;
+    std::unique_ptr<Launcher> launcher_;
+    std::filesystem::path assets_;
     std::unique_ptr<XServer> x_;
+    std::optional<test_support::StandInOpener> opener_;
+    ClientOrigin origin_;
     pid_t windowManager_ = 0;
 };
 

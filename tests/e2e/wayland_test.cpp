@@ -4,7 +4,6 @@
 // window's frame under weston (the game's own title bar) and sway (the compositor's).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "desktop_checks.h"
@@ -21,6 +19,7 @@
 #include "support/eventually.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/stand_in_opener.h"
 
 namespace e2e {
 namespace {
@@ -77,7 +76,7 @@ protected:
 
         const char* path = std::getenv("PATH");
         std::vector<std::pair<std::string, std::optional<std::string>>> changes{
-            {"PATH", openers_.path().string() + ":" + (path ? path : "/usr/bin:/bin")}};
+            {"PATH", opener_.folder().string() + ":" + (path ? path : "/usr/bin:/bin")}};
         std::optional<CompositorConnection> connection;
         if (scale_ == 1) {
             ASSERT_NE(session.StartGame(changes), 0);
@@ -107,14 +106,8 @@ protected:
 
     DesktopSession& s() { return *session_; }
 
-    // An xdg-open that logs its arguments and exits with `status`.
-    void InstallOpener(int status) {
-        const auto opener = openers_.path() / "xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << OpenerLog().string() << "'\nexit "
-                              << status << "\n";
-        chmod(opener.c_str(), 0755);
-    }
-    std::filesystem::path OpenerLog() const { return openers_.path() / "opener.log"; }
+    void InstallOpener(int status) { opener_.Install(status); }
+    std::filesystem::path OpenerLog() const { return opener_.record(); }
 
     std::array<int, 16> Board() { return BoardOf(s().Layout(s().Capture(), at_), board_); }
 
@@ -140,6 +133,7 @@ protected:
     int scale_ = 1;
     std::optional<DesktopSession> session_;
     test_support::TempDir openers_;
+    test_support::StandInOpener opener_{openers_.path()};
     Swatches board_, pattern_;
     Placement at_;
     int baseFace_ = 0;
@@ -209,7 +203,7 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     Press(kHelpLink.x + 40, kHelpLink.cy());
     ASSERT_TRUE(Eventually([&] { return !test_support::ReadFile(OpenerLog()).empty(); }, 10))
         << "the opener was not run";
-    EXPECT_EQ(test_support::ReadFile(OpenerLog()), "https://tavra.example.org/\n");
+    EXPECT_EQ(test_support::ReadFile(OpenerLog()), "1\nhttps://tavra.example.org/\n");
     EXPECT_FALSE(Eventually([&] { return BoxShown(); }, 3))
         << "a box came up for an opener that worked";
 
@@ -332,11 +326,9 @@ protected:
             << session.problem;
         look_ = desk.sway ? kSwayBar : kOwnBar;
         // A stand-in opener that fails, so that the help link brings up the Error box.
-        const auto opener = openers_.path() / "xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\nexit 1\n";
-        chmod(opener.c_str(), 0755);
+        opener_.Install(1);
         const char* path = std::getenv("PATH");
-        changes_ = {{"PATH", openers_.path().string() + ":" + (path ? path : "/usr/bin:/bin")}};
+        changes_ = {{"PATH", opener_.folder().string() + ":" + (path ? path : "/usr/bin:/bin")}};
     }
 
     void TearDown() override {
@@ -391,6 +383,7 @@ protected:
     int scale_ = 1;
     std::optional<DesktopSession> session_;
     test_support::TempDir openers_;
+    test_support::StandInOpener opener_{openers_.path()};
     std::vector<std::pair<std::string, std::optional<std::string>>> changes_;
     Swatches board_;
     Placement at_;

@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "desktop_checks.h"
@@ -12,6 +11,7 @@
 #include "solver/solver.h"
 #include "support/eventually.h"
 #include "support/process.h"
+#include "support/stand_in_opener.h"
 
 namespace e2e {
 namespace {
@@ -44,11 +44,11 @@ protected:
             << "run through ctest";
         ASSERT_TRUE(session_.StartOpenbox()) << session_.problem;
         // A desktop opener that fails, so that the help's link brings up the Error box.
-        const auto bin = session_.runtimeDir() / "bin";
-        std::filesystem::create_directories(bin);
-        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 1\n";
-        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
-        ASSERT_NE(session_.StartGame({{"PATH", bin.string() + ":" + std::getenv("PATH")}}), 0);
+        const test_support::StandInOpener opener(session_.runtimeDir());
+        opener.Install(1);
+        ASSERT_NE(
+            session_.StartGame({{"PATH", opener.folder().string() + ":" + std::getenv("PATH")}}),
+            0);
         std::vector<Window> windows;
         ASSERT_TRUE(test_support::Eventually([&] {
             return !(windows = session_.Windows("Tavra")).empty();

@@ -7,12 +7,6 @@
 
 namespace e2e {
 
-int Field(const std::string& report, const std::string& label) {
-    const auto at = report.find(label);
-    if (at == std::string::npos) return -1;
-    return static_cast<int>(std::strtol(report.c_str() + at + label.size(), nullptr, 0));
-}
-
 test_support::Env XServer::ToolEnv() const {
     return test_support::WithVariable(test_support::CurrentEnv(), "DISPLAY", display());
 }
@@ -31,9 +25,11 @@ std::vector<Window> XServer::Windows(const std::string& title) const {
     while (ids >> id) {
         const std::string report = Tool({"xwininfo", "-id", id}).out;
         if (report.find("IsViewable") == std::string::npos) continue;
-        found.push_back({id, Field(report, "Absolute upper-left X:"),
-                         Field(report, "Absolute upper-left Y:"), Field(report, "Width:"),
-                         Field(report, "Height:")});
+        const auto number = [&](const char* label) {
+            return static_cast<int>(Field(report, label));
+        };
+        found.push_back({id, number("Absolute upper-left X:"), number("Absolute upper-left Y:"),
+                         number("Width:"), number("Height:")});
     }
     return found;
 }

@@ -17,8 +17,7 @@ struct Window {
     int x = -1, y = -1, width = -1, height = -1;
 };
 
-// The number after `label` in an xwininfo report, or -1.
-int Field(const std::string& report, const std::string& label);
+using test_support::Field;
 
 class XServer {
 public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solver/solver.h"
+#include "support/form_position.h"
 #include "support/game_fixture.h"
 #include "support/solving.h"
 
@@ -27,16 +28,8 @@ TEST_F(SolverGamesTest, AThousandGamesEndSolvedAndIdleAndEachNewGameGoesOn) {
     for (int game = 0; game < 1000; ++game) {
         SCOPED_TRACE("game " + std::to_string(game));
         ASSERT_TRUE(form->GameActive);
-        solver::Board board;
-        std::array<int, 16> pattern{};
-        for (std::size_t i = 0; i < 16; ++i) {
-            const ui::TImage* tile = form->BoardTiles[i];
-            board.colour[static_cast<std::size_t>(TForm1::BoardCell(tile))] = tile->Tag;
-            const ui::TImage* mark = form->PatternTiles[i];
-            pattern[static_cast<std::size_t>(TForm1::PatternCell(mark))] = mark->Tag;
-        }
-        board.blank = BlankCell();
-        const auto presses = test_support::PressesToFirstMatch(board, pattern);
+        const test_support::FormPosition at = test_support::PositionOf(*form);
+        const auto presses = test_support::PressesToFirstMatch(at.board, at.pattern);
         ASSERT_TRUE(presses.has_value());
         const std::size_t moves = presses->size();
 

@@ -28,12 +28,7 @@ std::string Output(const std::string& command) {
     return test_support::Run(args, test_support::CurrentEnv()).out;
 }
 
-// The number after `label` in xwininfo's report, or -1.
-long Field(const std::string& report, const std::string& label) {
-    const auto at = report.find(label);
-    if (at == std::string::npos) return -1;
-    return std::strtol(report.c_str() + at + label.size(), nullptr, 0);
-}
+using test_support::Field;
 
 class XvfbTest : public ::testing::Test {
 protected:

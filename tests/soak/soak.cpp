@@ -19,6 +19,7 @@
 #include "blocker/blocker.h"
 #include "platform/headless/headless_platform.h"
 #include "solver/solver.h"
+#include "support/form_position.h"
 
 namespace {
 
@@ -256,16 +257,8 @@ private:
 
     // Plays the rest of the game with the solver's presses, so that games get completed too.
     void Solve() {
-        solver::Board board;
-        std::array<int, 16> pattern{};
-        for (std::size_t i = 0; i < 16; ++i) {
-            board.colour[static_cast<std::size_t>(TForm1::BoardCell(form_->BoardTiles[i]))] =
-                form_->BoardTiles[i]->Tag;
-            pattern[static_cast<std::size_t>(TForm1::PatternCell(form_->PatternTiles[i]))] =
-                form_->PatternTiles[i]->Tag;
-        }
-        board.blank = BlankCell();
-        if (auto presses = solver::SolvePresses(board, pattern))
+        const test_support::FormPosition at = test_support::PositionOf(*form_);
+        if (auto presses = solver::SolvePresses(at.board, at.pattern))
             solving_.assign(presses->begin(), presses->end());
     }
 

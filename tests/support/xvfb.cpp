@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "support/process.h"
@@ -43,5 +44,11 @@ Xvfb::Xvfb(int width, int height, int depth) : width_(width), height_(height) {
 }
 
 Xvfb::~Xvfb() { End(pid_); }
+
+long Field(const std::string& report, const std::string& label) {
+    const auto at = report.find(label);
+    if (at == std::string::npos) return -1;
+    return std::strtol(report.c_str() + at + label.size(), nullptr, 0);
+}
 
 }  // namespace test_support

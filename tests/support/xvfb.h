@@ -1,4 +1,5 @@
-// A private X server for tests: Xvfb on a display number it picks itself, ended by its PID.
+// A private X server for tests: Xvfb on a display number it picks itself, ended by its PID; and
+// the numbers in its tools' reports.
 #pragma once
 
 #include <sys/types.h>
@@ -27,5 +28,8 @@ private:
     std::string display_;
     int width_, height_;
 };
+
+// The number after `label` in a report of the X tools ("Width:" in xwininfo's), or -1.
+long Field(const std::string& report, const std::string& label);
 
 }  // namespace test_support
