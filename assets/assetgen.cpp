@@ -2,6 +2,8 @@
 //
 // Usage: tavra_assetgen <output folder>. The output depends on nothing but this file: fixed
 // seeds, our own random numbers (the standard distributions differ between libraries).
+// tavra_assetgen --glyphs ... draws the text faces (glyphgen.cpp); --check-text ... checks the
+// game's strings against them (textcheck.cpp).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,13 +14,17 @@
 #include <numbers>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "chime.h"
+#include "glyphgen.h"
 #include "media/bmp.h"
 #include "media/image.h"
 #include "media/jpeg.h"
 #include "media/png.h"
 #include "media/wave.h"
+#include "textcheck.h"
 
 namespace {
 
@@ -335,44 +341,6 @@ std::vector<float> Knock() {
     return interleaved;
 }
 
-// The puzzle is solved: a bright chime that swells in, then rings away slowly.
-std::vector<float> Chime() {
-    constexpr int kRate = 11025, kFrames = 35803;
-    constexpr double kSwell = 0.30, kRing = 0.80;
-    const double length = static_cast<double>(kFrames) / kRate;
-    struct Partial {
-        double hz, amplitude, decayScale;
-    };
-    // G5 with a bell's slightly stretched overtones, and the fifth above sounding with it.
-    // Each tone has a faintly detuned twin, which gives the slow shimmer of a real bell.
-    const std::array<Partial, 8> partials{{{784.0, 1.00, 1.0},
-                                           {784.7, 0.30, 1.0},
-                                           {1176.0, 0.55, 0.9},
-                                           {1176.9, 0.15, 0.9},
-                                           {1572.0, 0.35, 0.6},
-                                           {2358.0, 0.18, 0.45},
-                                           {3292.0, 0.10, 0.35},
-                                           {4236.0, 0.05, 0.25}}};
-    std::vector<double> out(kFrames);
-    for (int i = 0; i < kFrames; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        double s = 0;
-        for (const Partial& p : partials) {
-            const double env = t < kSwell ? std::pow(std::sin(0.5 * kPi * t / kSwell), 2)
-                                          : std::exp(-(t - kSwell) / (kRing * p.decayScale));
-            s += p.amplitude * env * std::sin(2 * kPi * p.hz * t);
-        }
-        s *= 1 - Smoothstep(length - 0.35, length, t);
-        out[static_cast<std::size_t>(i)] = s;
-    }
-    double peak = 0;
-    for (double s : out) peak = std::max(peak, std::fabs(s));
-    std::vector<float> samples;
-    samples.reserve(kFrames);
-    for (double s : out) samples.push_back(static_cast<float>(0.8 / peak * s));
-    return samples;
-}
-
 // ---------------------------------------------------------------------------------------
 
 bool Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
@@ -393,6 +361,10 @@ bool Write(const std::filesystem::path& path, std::span<const std::uint8_t> byte
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "--glyphs")
+        return assets::GenerateGlyphs(argc - 1, argv + 1);
+    if (argc >= 2 && std::string_view(argv[1]) == "--check-text")
+        return assets::CheckText(argc - 1, argv + 1);
     if (argc != 2) {
         std::fprintf(stderr, "usage: tavra_assetgen <output folder>\n");
         return 2;
@@ -428,6 +400,6 @@ int main(int argc, char** argv) {
     }
     ok &= Write(dir / "CloseGlyph.bmp", media::EncodeBmp(CloseGlyph()));
     ok &= Write(dir / "MOVE.wav", media::EncodeWave(media::kWaveMuLaw, 2, 22050, Knock()));
-    ok &= Write(dir / "DONE.wav", media::EncodeWave(media::kWaveFloat, 1, 11025, Chime()));
+    ok &= Write(dir / "DONE.wav", assets::CompletionWave());
     return ok ? 0 : 1;
 }

@@ -54,14 +54,15 @@ row() { awk -v n="$1" -v m="$2" -v lo="$3" -v hi="$4" -v k="$5" -v klo="$6" -v k
 row "bare C SDL window" "$min_us" "$min_lo" "$min_hi" "$min_kib" "$min_kib_lo" "$min_kib_hi"
 row "tavra" "$game_us" "$game_lo" "$game_hi" "$game_kib" "$game_kib_lo" "$game_kib_hi"
 awk -v a="$game_us" -v b="$min_us" -v c="$game_kib" -v d="$min_kib" \
-  'BEGIN { printf "  first frame %.2f x the bare window (goal <= 1.1, stretch <= 1.0); peak RSS %.3f x (goal <= 1.2)\n", a / b, c / d }'
+  'BEGIN { printf "  first frame %.2f x the bare window (goal <= 1.1, stretch <= 1.0); peak RSS %.3f x (goal <= 1.10)\n", a / b, c / d }'
 
 if command -v valgrind >/dev/null; then
   for program in "$minimal" "$game"; do
     LD_PRELOAD="$preload" valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$program" 2>&1 |
       awk -v n="$([ "$program" = "$game" ] && echo tavra || echo "bare C SDL window")" \
         '/Collected/ { c = $4 } END { printf "  %-24s %10d instructions to the first frame (callgrind, all threads)\n", n, c }'
-  done
+  done | tee "$work/instructions"
+  awk '{ c[NR] = $(NF - 8) } END { printf "  instructions %.2f x the bare window (goal <= 0.6)\n", c[2] / c[1] }' "$work/instructions"
 fi
 
 echo "== Files the game opens before its first frame (strace), libraries, locale and X data aside"

@@ -3,6 +3,7 @@
 #
 #   tavra_embed(<target> <function> <header-namespace> [COLD_TYPES <type>...]
 #               [EXECUTABLE_TYPES <type>...] [SYSTEM_TYPES <type>...]
+#               [MADE <type> <name> <function> ...]
 #               RESOURCES <type> <name> <file> [<type> <name> <file> ...])
 #
 # adds to <target> a generated source that defines
@@ -15,8 +16,9 @@
 # their rows take the bytes from <namespace>::ExecutableResource(type, name), defined by <target>.
 # The files of the SYSTEM_TYPES are left out of the table on Windows: the system itself takes
 # them from the executable's resources, and nothing of the program reads them there.
+# A MADE resource is no file: its bytes come from <namespace>::<function>() when first looked up.
 function(tavra_embed target function namespace)
-  cmake_parse_arguments(ARG "" "" "RESOURCES;COLD_TYPES;EXECUTABLE_TYPES;SYSTEM_TYPES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "RESOURCES;COLD_TYPES;EXECUTABLE_TYPES;SYSTEM_TYPES;MADE" ${ARGN})
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/embed_${function}")
   file(MAKE_DIRECTORY "${dir}")
   set(asm "")
@@ -68,6 +70,18 @@ function(tavra_embed target function namespace)
     string(APPEND decls "extern const unsigned char ${sym}_begin[] __asm__(\"${sym}_begin\");\nextern const unsigned char ${sym}_end[] __asm__(\"${sym}_end\");\n")
     string(APPEND rows "    {\"${type}\", \"${name}\", {${sym}_begin, static_cast<std::size_t>(${sym}_end - ${sym}_begin)}},\n")
     list(APPEND files "${path}")
+    math(EXPR index "${index} + 3")
+  endwhile()
+  list(LENGTH ARG_MADE n)
+  set(index 0)
+  while(index LESS n)
+    list(GET ARG_MADE ${index} type)
+    math(EXPR i1 "${index} + 1")
+    math(EXPR i2 "${index} + 2")
+    list(GET ARG_MADE ${i1} name)
+    list(GET ARG_MADE ${i2} maker)
+    string(APPEND lent_decl "std::span<const std::uint8_t> ${maker}();\n")
+    string(APPEND rows "    {\"${type}\", \"${name}\", {}, ${maker}},\n")
     math(EXPR index "${index} + 3")
   endwhile()
   if(NOT WIN32 AND NOT EMSCRIPTEN)

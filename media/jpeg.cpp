@@ -69,18 +69,14 @@ void InstallSource(jpeg_decompress_struct& cinfo, jpeg_source_mgr& src,
     cinfo.src = &src;
 }
 
-// The functions below that call setjmp keep only trivially destructible locals: a longjmp
-// must not skip a destructor, and everything owned lives in the caller's frame.
+// Each picture crosses one setjmp: the function that calls it hands the whole of the work to
+// another, which libjpeg may leave by longjmp. A build without native setjmp (the browser's)
+// routes every call made beside a setjmp through a trampoline, so the libjpeg calls are kept
+// out of that function. The work keeps only trivially destructible locals, since a longjmp
+// must not skip a destructor; everything owned lives in the caller's frame.
 
-bool ReadHeader(std::span<const std::uint8_t> bytes, JpegInfo& info) {
-    jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
-    jpeg_source_mgr src{};
-    InstallErrors(*reinterpret_cast<jpeg_common_struct*>(&cinfo), err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
+[[gnu::noinline]] void ReadHeaderWork(jpeg_decompress_struct& cinfo, jpeg_source_mgr& src,
+                                      std::span<const std::uint8_t> bytes, JpegInfo& info) {
     jpeg_create_decompress(&cinfo);
     InstallSource(cinfo, src, bytes);
     jpeg_read_header(&cinfo, TRUE);
@@ -89,33 +85,34 @@ bool ReadHeader(std::span<const std::uint8_t> bytes, JpegInfo& info) {
     info.components = cinfo.num_components;
     info.progressive = cinfo.progressive_mode != 0;
     info.jfif = cinfo.saw_JFIF_marker != 0;
-    jpeg_destroy_decompress(&cinfo);
-    return true;
 }
 
-bool Decode(std::span<const std::uint8_t> bytes, Image& image, std::vector<JSAMPLE>& row) {
+bool ReadHeader(std::span<const std::uint8_t> bytes, JpegInfo& info) {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     jpeg_source_mgr src{};
     InstallErrors(*reinterpret_cast<jpeg_common_struct*>(&cinfo), err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
+    bool ok = false;
+    if (setjmp(err.jump) == 0) {
+        ReadHeaderWork(cinfo, src, bytes, info);
+        ok = true;
     }
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
+}
+
+// False for a picture that is not ours to show; libjpeg's faults longjmp out.
+[[gnu::noinline]] bool DecodeWork(jpeg_decompress_struct& cinfo, jpeg_source_mgr& src,
+                                  std::span<const std::uint8_t> bytes, Image& image,
+                                  std::vector<JSAMPLE>& row) {
     jpeg_create_decompress(&cinfo);
     InstallSource(cinfo, src, bytes);
     jpeg_read_header(&cinfo, TRUE);
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-    if (!grey && cinfo.num_components != 3) {  // CMYK and friends are not ours to show
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
+    if (!grey && cinfo.num_components != 3) return false;  // CMYK and friends
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     const std::size_t w = cinfo.image_width, h = cinfo.image_height;
-    if (w == 0 || h == 0 || w * h > kMaxPixels) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
+    if (w == 0 || h == 0 || w * h > kMaxPixels) return false;
     jpeg_start_decompress(&cinfo);
     image.width = static_cast<int>(w);
     image.height = static_cast<int>(h);
@@ -131,8 +128,18 @@ bool Decode(std::span<const std::uint8_t> bytes, Image& image, std::vector<JSAMP
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = row[x];
     }
     jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     return true;
+}
+
+bool Decode(std::span<const std::uint8_t> bytes, Image& image, std::vector<JSAMPLE>& row) {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    jpeg_source_mgr src{};
+    InstallErrors(*reinterpret_cast<jpeg_common_struct*>(&cinfo), err);
+    bool ok = false;
+    if (setjmp(err.jump) == 0) ok = DecodeWork(cinfo, src, bytes, image, row);
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
 }
 
 // Collects the compressed stream in a vector, a buffer at a time.

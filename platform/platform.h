@@ -132,6 +132,11 @@ public:
     // move or be withdrawn. Nothing by default: the toolkit keeps a frame of its own.
     virtual std::optional<FrameTarget> LendFrame(WindowId) { return std::nullopt; }
     virtual void SetCursor(WindowId window, Cursor cursor) = 0;
+    // Whether the toolkit needs to hear, with a MouseLeave, that the pointer left the window:
+    // something under the pointer looks different while the pointer is on it. Not needed: a
+    // backend may send none. Nothing by default: most backends hear of the leave for free;
+    // Win32 asks the system to watch for it, which Wine does by polling the pointer.
+    virtual void WatchPointerLeave(WindowId, bool) {}
 
     // True where the desktop draws no title bars: the toolkit then draws each window's own at the
     // top of the frames it presents (windows are opened that much taller), moves the window

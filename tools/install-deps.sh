@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libjpeg62-turbo-dev libfreetype-dev libgtest-dev
-  fonts-wine                                  # the embedded Tahoma-compatible font
+  libsdl2-dev libx11-dev libjpeg62-turbo-dev libgtest-dev
+  libfreetype-dev                             # draws the text faces at build time, and in a test
+  fonts-wine                                  # the Tahoma-compatible font the text is drawn in
   fonttools                                   # pyftsubset: keeps the characters the game shows
   libwayland-dev wayland-protocols libxkbcommon-dev libxcursor-dev  # the native Wayland backend
   xvfb xdotool imagemagick x11-utils          # end-to-end tests in a virtual X server
@@ -32,7 +33,7 @@ tools/install-deps.sh knows only Debian and its derivatives (this is ${PRETTY_NA
 Install these with your distribution's package manager, then run cmake yourself:
   to build:  a C++20 compiler (GCC 11 or Clang 14 and later), CMake 3.18 or later, pkg-config,
              the development files of SDL2 (2.0.18 or later), libX11, libjpeg (or libjpeg-turbo),
-             FreeType and GoogleTest, libwayland-client with wayland-scanner and wayland-protocols,
+             FreeType (build time) and GoogleTest, libwayland-client with wayland-scanner and wayland-protocols,
              xkbcommon and libXcursor, and Wine's fonts (tahoma.ttf and tahomabd.ttf; if CMake
              does not find them, pass -DTAVRA_FONT_DIR=/folder/holding/them)
   to test:   Xvfb, xdotool, ImageMagick, xwininfo and xprop, xrdb, numlockx, openbox, weston, sway,

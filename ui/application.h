@@ -17,10 +17,6 @@
 namespace ui {
 
 class TTimer;
-class FontEngine;
-struct FontEngineDeleter {
-    void operator()(FontEngine* engine) const;
-};
 
 // Message box flags, as the desktop's message box takes them.
 constexpr unsigned MB_OK = 0x0, MB_ICONERROR = 0x10;
@@ -28,8 +24,8 @@ constexpr int IDOK = 1;
 
 // The application is the program's whole world: besides its forms, timers and loop it holds
 // what would otherwise be process-wide (the resource table, the random source, the decoded
-// pictures, the font engine), so that each test starts from a fresh one. The free functions
-// of the class library (Random, FindResource, TextWidth...) reach it through Application.
+// pictures), so that each test starts from a fresh one. The free functions of the class
+// library (Random, FindResource...) reach it through Application.
 class TApplication {
 public:
     // The platform comes first and outlives the application: timers, pictures and text reach
@@ -89,8 +85,6 @@ public:
     // The generator behind Random and Randomize; SetRandomSource returns the one it replaced.
     RandomSource& Randomness() { return *random_; }
     std::unique_ptr<RandomSource> SetRandomSource(std::unique_ptr<RandomSource> source);
-    // Made at the first text measured or drawn.
-    FontEngine& Fonts();
 
 private:
     friend class MessageDialog;
@@ -107,7 +101,6 @@ private:
     std::span<const Resource> resources_;
     PictureCache pictures_;
     std::unique_ptr<RandomSource> random_;
-    std::unique_ptr<FontEngine, FontEngineDeleter> fonts_;
     TApplication* previous_;  // the current application before this one
     std::vector<std::unique_ptr<TCustomForm>> forms_;
     TCustomForm* mainForm_ = nullptr;

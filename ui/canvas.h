@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "media/image.h"
@@ -12,11 +15,37 @@
 
 namespace ui {
 
+// Hands out memory without clearing it when a vector grows with no value given, so a buffer that
+// is painted whole next is not written twice.
+template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <class U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) {}
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class Bitmap32 {
 public:
+    // For a bitmap painted whole before it is read: its pixels start as whatever was in memory.
+    struct Unfilled {};
+
     Bitmap32() = default;
     Bitmap32(int width, int height, TColor fill = 0)
         : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height), fill) {}
+    Bitmap32(int width, int height, Unfilled)
+        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -28,7 +57,7 @@ public:
 
 private:
     int width_ = 0, height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t, UnclearedAllocator<std::uint32_t>> pixels_;
 };
 
 class TCanvas {

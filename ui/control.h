@@ -71,6 +71,8 @@ public:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y, bool inside);
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
+    // Whether the control looks different while the pointer is on it.
+    virtual bool ShowsHover() const { return false; }
     virtual void Click();
 
     void PropertyChanged() override { Invalidate(); }

@@ -60,6 +60,7 @@ public:
     Property<bool> Flat{this, true};
     TPicture Glyph{this};
     void Paint(TCanvas& canvas) override;
+    bool ShowsHover() const override { return Flat.get(); }  // the border only under the pointer
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y, bool inside) override;
     void MouseEnter() override;

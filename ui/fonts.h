@@ -1,4 +1,4 @@
-// Text measuring and drawing with the embedded Tahoma-compatible faces, through FreeType.
+// Text measuring and drawing with the Tahoma-compatible faces drawn at build time.
 #pragma once
 
 #include <string>

@@ -77,7 +77,7 @@ void TCustomForm::InvalidateRect(const TRect& r) {
 
 void TCustomForm::PaintTo(Bitmap32& target) {
     if (target.Width() != ClientWidth || target.Height() != ClientHeight)
-        target = Bitmap32(ClientWidth, ClientHeight);
+        target = Bitmap32(ClientWidth, ClientHeight, Bitmap32::Unfilled{});  // painted whole next
     TCanvas canvas(target);
     Paint(canvas);
 }
@@ -94,7 +94,7 @@ void TCustomForm::Update() {
         frame_ = Bitmap32();
         paintedLent_ = true;
     } else if (paintedLent_ || frame_.Width() != ClientWidth || frame_.Height() != ClientHeight) {
-        frame_ = Bitmap32(ClientWidth, ClientHeight);
+        frame_ = Bitmap32(ClientWidth, ClientHeight, Bitmap32::Unfilled{});  // painted whole next
         paintedLent_ = false;
         Invalidate();
     }
@@ -165,6 +165,12 @@ void TCustomForm::SetHover(TControl* control) {
     if (hover_ != nullptr) hover_->MouseLeave();
     hover_ = control;
     if (hover_ != nullptr) hover_->MouseEnter();
+    // The leave matters only while the control under the pointer shows it.
+    const bool watch = hover_ != nullptr && hover_->ShowsHover();
+    if (watch != watchingLeave_ && window_ != 0) {
+        watchingLeave_ = watch;
+        Application->Platform().WatchPointerLeave(window_, watch);
+    }
     const TCursor cursor = hover_ != nullptr ? hover_->Cursor : TCursor::Default;
     if (cursor != cursor_ && window_ != 0) {
         cursor_ = cursor;

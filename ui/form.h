@@ -79,6 +79,7 @@ private:
     TControl* focused_ = nullptr;
     TControl* firstPress_ = nullptr;  // the control that took the last single press
     TCursor cursor_ = TCursor::Default;
+    bool watchingLeave_ = false;  // the platform asked to tell when the pointer leaves
 };
 
 using TForm = TCustomForm;

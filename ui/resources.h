@@ -11,6 +11,8 @@ struct Resource {
     std::string_view type;  // "JPEG", "WAVE", "ICON", "BITMAP", ...
     std::string_view name;
     std::span<const std::uint8_t> bytes;
+    // When set, the bytes are made by this on first use instead (and kept by it).
+    std::span<const std::uint8_t> (*make)() = nullptr;
 };
 
 // The entry of `table` with this type and name; empty when there is none.

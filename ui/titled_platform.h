@@ -27,6 +27,9 @@ public:
     void SetCursor(platform::WindowId window, platform::Cursor cursor) override {
         inner_.SetCursor(window, cursor);
     }
+    void WatchPointerLeave(platform::WindowId window, bool wanted) override {
+        inner_.WatchPointerLeave(window, wanted);
+    }
     std::optional<platform::Event> WaitEvent(std::optional<std::uint64_t> deadlineMs) override;
     std::uint64_t MonotonicMs() override { return inner_.MonotonicMs(); }
     double LocalDateTime() override { return inner_.LocalDateTime(); }

@@ -25,8 +25,9 @@
 #include "media/wave.h"
 #include "platform/common/date_time.h"
 #include "platform/common/geometry.h"
-#include "platform/desktop_platform.h"
 #include "platform/common/double_click.h"
+#include "platform/desktop_platform.h"
+#include "platform/diagnostic.h"
 
 // The page's side, in web_library.js.
 extern "C" {
@@ -88,19 +89,22 @@ public:
         const int left = part.x, top = part.y, right = part.x + part.width,
                   bottom = part.y + part.height;
         const int w = part.width, h = part.height;
-        rgba_.resize(static_cast<std::size_t>(w * h * 4));
-        unsigned char* out = rgba_.data();
+        // Written whole below: grown without clearing.
+        const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        if (size > rgbaSize_) {
+            rgba_.reset(new std::uint32_t[size]);
+            rgbaSize_ = size;
+        }
+        // 0x00RRGGBB to the bytes R, G, B, 255: one word a pixel (wasm is little-endian).
+        std::uint32_t* out = rgba_.get();
         for (int y = top; y < bottom; ++y) {
             const std::uint32_t* row = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.width;
             for (int x = left; x < right; ++x) {
                 const std::uint32_t p = row[x];
-                *out++ = static_cast<unsigned char>(p >> 16);
-                *out++ = static_cast<unsigned char>(p >> 8);
-                *out++ = static_cast<unsigned char>(p);
-                *out++ = 255;
+                *out++ = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
             }
         }
-        JsPresent(window, rgba_.data(), left, top, w, h);
+        JsPresent(window, reinterpret_cast<const unsigned char*>(rgba_.get()), left, top, w, h);
     }
 
     void SetCursor(WindowId window, Cursor cursor) override {
@@ -257,7 +261,8 @@ private:
     std::map<WindowId, Window> windows_;
     std::vector<WindowId> order_;  // open windows, oldest first
     std::deque<Event> queue_;
-    std::vector<unsigned char> rgba_;
+    std::unique_ptr<std::uint32_t[]> rgba_;
+    std::size_t rgbaSize_ = 0;
     std::map<const std::uint8_t*, Sound> sounds_;
     common::DoubleClickRule doubleClick_;
     unsigned held_ = 0;
@@ -290,7 +295,8 @@ std::unique_ptr<Platform> CreateDesktopPlatform(std::string&) {
     return platform;
 }
 
-// The browser's console, where the page's own messages go.
+// stderr, the browser's console: the page keeps its last line and shows it when the program ends
+// with a failure (index.html, onExit).
 void ShowFatal(const std::string& reason) { Diagnose(reason); }
 
 }  // namespace platform

@@ -100,6 +100,7 @@ struct Win {
     int scale = 1;                     // device pixels per layout pixel, each way
     std::vector<std::uint32_t> frame;  // the last frame presented, black before the first
     HCURSOR cursor = nullptr;
+    bool leaveWanted = false;  // the toolkit needs the pointer's leave
     bool trackingLeave = false;
 };
 
@@ -225,6 +226,13 @@ public:
         }
     }
 
+    void WatchPointerLeave(WindowId window, bool wanted) override {
+        Win* win = Find(window);
+        if (!win) return;
+        win->leaveWanted = wanted;
+        TrackLeave(*win, wanted);
+    }
+
     void SetCursor(WindowId window, Cursor cursor) override {
         Win* win = Find(window);
         if (!win) return;
@@ -342,6 +350,15 @@ public:
 private:
     static constexpr UINT_PTR kModalTimer = 1;
 
+    // The system watches for the pointer leaving the window only while asked: Wine watches by
+    // polling the pointer many times a second. A pointer already outside is reported at once.
+    static void TrackLeave(Win& win, bool on) {
+        if (on == win.trackingLeave) return;
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE | (on ? 0u : TME_CANCEL), win.hwnd,
+                              0};
+        win.trackingLeave = TrackMouseEvent(&track) != FALSE && on;
+    }
+
     // The desktop closing the window, or the session ending.
     std::optional<LRESULT> OnSession(const Win& win, UINT message, WPARAM wParam) {
         switch (message) {
@@ -368,10 +385,7 @@ private:
     void OnMouse(Win& win, UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
             case WM_MOUSEMOVE:
-                if (!win.trackingLeave) {
-                    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, win.hwnd, 0};
-                    win.trackingLeave = TrackMouseEvent(&track) != FALSE;
-                }
+                if (win.leaveWanted) TrackLeave(win, true);
                 PushMouse(win, EventType::MouseMove, MouseButton::Left, wParam, lParam, false);
                 return;
             case WM_MOUSELEAVE:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@
 #include "media/bmp.h"
 #include "media/jpeg.h"
 #include "media/wave.h"
+#include "ui/resources.h"
+
+namespace test_assets {
+std::span<const ui::Resource> DesktopSounds();  // the build machine's DONE.wav, embedded here
+}
 
 namespace {
 
@@ -23,12 +29,11 @@ constexpr bool kIconInTable = false;
 constexpr bool kIconInTable = true;
 #endif
 
+// As the game looks it up: made on first use where the table says so.
 std::span<const std::uint8_t> Find(std::string_view type, std::string_view name) {
-    for (const ui::Resource& r : assets::ModuleResources()) {
-        if (r.type == type && r.name == name) return r.bytes;
-    }
-    ADD_FAILURE() << "no resource " << type << "/" << name;
-    return {};
+    const auto bytes = ui::FindIn(assets::ModuleResources(), type, name);
+    if (bytes.empty()) ADD_FAILURE() << "no resource " << type << "/" << name;
+    return bytes;
 }
 
 // Every file the game looks up by type and name is there, once, and reads with the decoder the
@@ -337,6 +342,25 @@ TEST(Assets, DoneSwellsThenFadesSlowly) {
     EXPECT_GT(levels[static_cast<std::size_t>(1.3 / window)], loudest / 10);
     const std::size_t tail = levels.size() - static_cast<std::size_t>(0.25 / window);
     for (std::size_t i = tail; i < levels.size(); ++i) EXPECT_LT(levels[i], loudest / 10) << i;
+}
+
+// The page makes the completion sound with its generator instead of downloading it: what it
+// plays must be the desktop's samples, bit for bit. Here the desktop's file is the one the build
+// machine wrote, embedded in this test; the game's is the one its table gives.
+TEST(Assets, TheCompletionSoundIsTheDesktopsWhereverItIsMade) {
+    const auto desktop = ui::FindIn(test_assets::DesktopSounds(), "WAVE", "DONE");
+    const auto game = Find("WAVE", "DONE");
+    const auto desktopInfo = media::ParseWave(desktop), gameInfo = media::ParseWave(game);
+    ASSERT_TRUE(desktopInfo && gameInfo);
+    const std::vector<float> expected = media::DecodeSamples(*desktopInfo);
+    const std::vector<float> made = media::DecodeSamples(*gameInfo);
+    ASSERT_EQ(made.size(), expected.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < made.size(); ++i)
+        differ += std::memcmp(&made[i], &expected[i], sizeof(float)) != 0;
+    EXPECT_EQ(differ, 0u) << "of " << made.size() << " samples";
+    EXPECT_EQ(gameInfo->sampleRate, desktopInfo->sampleRate);
+    EXPECT_TRUE(std::equal(game.begin(), game.end(), desktop.begin(), desktop.end()));
 }
 
 }  // namespace

@@ -250,9 +250,11 @@ struct VisibleChange {
 
 class VisibleChangeTest : public UiTest, public ::testing::WithParamInterface<VisibleChange> {};
 
+// The title's font: a size the glyph table holds, far from the default.
 TFont BigFont() {
     TFont big;
-    big.Height = 28;
+    big.Height = 32;
+    big.Bold = true;
     return big;
 }
 

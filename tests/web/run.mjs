@@ -219,25 +219,30 @@ if (args.screenshot) {
 if (args.bench) {
     const gz = (files) => files.reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(f), {level: 9}).length, 0);
     const browser = await browsers.chromium();
-    // The first frame and the first paint of anything (the loading state on the game's page), from
-    // navigation; each load in a context of its own, so no cache or service worker helps.
-    const firstFrame = async (url, runs = 5) => {
-        const times = [], paints = [];
-        for (let i = 0; i < runs; ++i) {
-            const context = await browser.createBrowserContext();
-            const page = await context.newPage();
-            await page.evaluateOnNewDocument(probe);
-            await page.goto(url);
-            await until(page, () => __probe.puts > 0, null, 'the first frame');
-            times.push(await page.evaluate(() => __probe.firstPut));
-            paints.push(await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN));
-            await context.close();
-        }
-        const median = (list) => list.sort((a, b) => a - b)[Math.floor(runs / 2)];
-        return {frame: median(times), paint: median(paints)};
+    // One load's first frame and first paint of anything (the loading state on the game's page),
+    // from navigation; each load in a context of its own, so no cache or service worker helps.
+    const firstFrame = async (url) => {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.evaluateOnNewDocument(probe);
+        await page.goto(url);
+        await until(page, () => __probe.puts > 0, null, 'the first frame');
+        const frame = await page.evaluate(() => __probe.firstPut);
+        const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN);
+        await context.close();
+        return {frame, paint};
     };
-    const gameLoad = await firstFrame(`${origin}/`), minimalLoad = await firstFrame(`${origin}/minimal/`);
-    const game = gameLoad.frame, minimal = minimalLoad.frame;
+    // The game and the minimal page load taking turns, so that the machine's load falls on both.
+    const runs = Number(process.env.WEB_BENCH_RUNS ?? 21);
+    const median = (v) => v.sort((a, b) => a - b)[Math.floor(v.length / 2)];
+    const gameLoads = [], minimalLoads = [];
+    for (let i = 0; i < runs; ++i) {
+        gameLoads.push(await firstFrame(`${origin}/`));
+        minimalLoads.push(await firstFrame(`${origin}/minimal/`));
+    }
+    const game = median(gameLoads.map((l) => l.frame)), minimal = median(minimalLoads.map((l) => l.frame));
+    const gameLoad = {paint: median(gameLoads.map((l) => l.paint))};
+    const minimalLoad = {paint: median(minimalLoads.map((l) => l.paint))};
     const page = await open(browser);
     const heap = await page.evaluate(() => HEAPU8.length);
     const idleStart = await idleCallbacks(page, 3000);
@@ -248,10 +253,10 @@ if (args.bench) {
     // What a first visit downloads before the game shows: the page, the program, the icons.
     const siteFiles = ['index.html', 'tavra.js', 'tavra.wasm', 'tavra.ico', 'tavra-192.png', 'tavra.webmanifest'].map((f) => path.join(site, f));
     const minimalFiles = ['index.html', 'minimal.js', 'minimal.wasm'].map((f) => path.join(path.dirname(site), 'minimal', f));
-    console.log('web bench, headless Chromium, median of 5 loads');
-    console.log(`  first frame from navigation: ${game.toFixed(0)} ms (minimal page ${minimal.toFixed(0)} ms, ratio ${(game / minimal).toFixed(2)}, goal <= 1.3)`);
+    console.log(`web bench, headless Chromium, medians of ${runs} loads each, taking turns`);
+    console.log(`  first frame from navigation: ${game.toFixed(0)} ms (minimal page ${minimal.toFixed(0)} ms, ratio ${(game / minimal).toFixed(2)}, goal <= 1.5)`);
     console.log(`  navigation to a visible loading state (first paint): ${gameLoad.paint.toFixed(0)} ms (minimal page's first paint ${minimalLoad.paint.toFixed(0)} ms)`);
-    console.log(`  bytes gzipped: ${(gz(siteFiles) / 1024).toFixed(0)} KiB (wasm ${(gz([siteFiles[2]]) / 1024).toFixed(0)} KiB; minimal page ${(gz(minimalFiles) / 1024).toFixed(0)} KiB; goal <= 450 KB)`);
+    console.log(`  bytes gzipped: ${(gz(siteFiles) / 1024).toFixed(0)} KiB (wasm ${(gz([siteFiles[2]]) / 1024).toFixed(0)} KiB, script ${(gz([siteFiles[1]]) / 1024).toFixed(0)} KiB; minimal page ${(gz(minimalFiles) / 1024).toFixed(0)} KiB; goal <= 250 KiB)`);
     console.log(`  wasm heap: ${(heap / 1048576).toFixed(1)} MiB`);
     console.log(`  idle callbacks a second: ${idleStart.toFixed(1)} before the first move, ${idleClock.toFixed(1)} with the clock running`);
     process.exit(0);

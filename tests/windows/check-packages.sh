@@ -23,7 +23,7 @@ setup=$(ls "$packages"/tavra-*-windows-"$arch"-setup.exe)
 base=$(basename "$zip" .zip)
 files=(tavra.exe README.txt licenses/THIRD-PARTY.txt licenses/LGPL-2.1.txt
   licenses/fonts-wine-copyright.txt licenses/libjpeg-turbo-LICENSE.md
-  licenses/libjpeg-turbo-README.ijg licenses/FreeType-FTL.txt licenses/mingw-w64-copyright.txt)
+  licenses/libjpeg-turbo-README.ijg licenses/mingw-w64-copyright.txt)
 
 # 7z lists both kinds; its "slt" form gives one "Path = " line per entry.
 paths() { 7z l -slt "$1" | sed -n 's/^Path = //p'; }

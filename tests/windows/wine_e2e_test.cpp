@@ -1,9 +1,10 @@
 // The Windows game under Wine, driven from outside: window, moves by press and arrow, a whole
-// game to the completion box, the help panel and its link, Close.
+// game to the completion box, the help panel and its link, a pointer at rest, Close.
 #include <algorithm>
 #include <chrono>
 #include <thread>
 #include <map>
+#include <sstream>
 
 #include "wine_harness.h"
 
@@ -203,6 +204,55 @@ TEST_F(WindowsGame, TheHelpPanelOpensAndItsLinkReachesTheDesktopOpener) {
     ASSERT_TRUE(Eventually([&] { return PanelShare(h().Capture()) < 0.01; }))
         << "OK did not close the panel";
     EXPECT_TRUE(h().Windows("Error").empty()) << "an opened link brought up an error";
+}
+
+// Context switches of all the game's threads so far: each is a wake-up.
+long WakeUps(pid_t pid) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    long n = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+        std::istringstream status(ReadFile(task.path() / "status"));
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                n += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return n;
+}
+
+// The game asks the system to watch for the pointer leaving its window only while the pointer is
+// on a flat button, whose border shows only under the pointer; Wine watches by polling the
+// pointer many times a second. Resting over the board, the game sleeps as with the pointer
+// elsewhere; a flat button left by a jump out of the window still loses its border.
+TEST_F(WindowsGame, ThePointerRestingOverTheBoardWakesNothingAndAButtonLeftLosesItsBorder) {
+    const auto moveTo = [&](int x, int y) {
+        h().Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    };
+    // Wake-ups in two seconds with the pointer resting at a screen point, once it has settled.
+    const auto restingAt = [&](int x, int y) {
+        moveTo(x, y);
+        moveTo(x + 1, y + 1);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long before = WakeUps(h().gamePid);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return WakeUps(h().gamePid) - before;
+    };
+    const long outside = restingAt(2, 2);
+    const auto [cellX, cellY] = CellCentre(5);
+    const long overTheBoard = restingAt(h().client.x + cellX, h().client.y + cellY);
+    // The clock's second, if it runs, wakes the game either way.
+    EXPECT_LE(overTheBoard, outside + 4)
+        << overTheBoard << " wake-ups in 2 s with the pointer over the board, " << outside
+        << " with it outside the window";
+
+    const std::string plain = h().Pixels(h().Capture(), kHelpButton);
+    moveTo(h().client.x + kHelpButton.cx(), h().client.y + kHelpButton.cy());
+    moveTo(h().client.x + kHelpButton.cx() + 1, h().client.y + kHelpButton.cy());
+    ASSERT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kHelpButton) != plain; }))
+        << "the flat button shows no border under the pointer";
+    moveTo(2, 2);  // out of the window in one jump
+    EXPECT_TRUE(Eventually([&] { return h().Pixels(h().Capture(), kHelpButton) == plain; }))
+        << "the flat button kept its border after the pointer left the window";
 }
 
 TEST_F(WindowsGame, CloseEndsTheGameWithStatusZero) {

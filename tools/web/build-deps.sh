@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Builds the static libraries the web game links (libjpeg-turbo and FreeType), and GoogleTest for
-# its tests, for WebAssembly,
-# from Debian 12's own sources, into a cached prefix.
+# Builds the static library the web game links (libjpeg-turbo), and GoogleTest for its tests, for
+# WebAssembly, from Debian 12's own sources, into a cached prefix.
 #
 #   tools/web/build-deps.sh <cache dir>
 set -euo pipefail
@@ -14,9 +13,8 @@ source "$root/tools/web/env.sh"
 # shellcheck source=tools/debian-source.sh
 source "$root/tools/debian-source.sh"
 
-# The versions Debian 12 ships, as the desktop and Windows builds link.
+# The version Debian 12 ships, as the desktop and Windows builds link.
 jpeg=$(fetch_debian_source "$cache" libjpeg-turbo 1:2.1.5-2)
-freetype=$(fetch_debian_source "$cache" freetype 2.12.1+dfsg-5+deb12u4)
 mkdir -p "$prefix"
 
 build() {  # <name> <source dir> <cmake options...>
@@ -28,21 +26,9 @@ build() {  # <name> <source dir> <cmake options...>
 # No SIMD: WebAssembly has no x86 or Arm vector code to run.
 build libjpeg-turbo "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
   -DWITH_JPEG8=OFF -DWITH_SIMD=OFF
-# Only the modules the game's TrueType text goes through are registered, so the linker drops the
-# other font drivers: a third less to download, and the same pixels.
-cat > "$freetype/include/freetype/config/ftmodule.h" <<'MODULES'
-FT_USE_MODULE( FT_Module_Class, autofit_module_class )
-FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
-FT_USE_MODULE( FT_Module_Class, psnames_module_class )
-FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
-FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
-MODULES
-build freetype "$freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # GoogleTest as Debian ships its source in libgtest-dev, for the headless suites under node.
 build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
 licenses="$prefix/share/licenses"
 mkdir -p "$licenses"
 cp "$jpeg/LICENSE.md" "$licenses/libjpeg-turbo-LICENSE.md"
 cp "$jpeg/README.ijg" "$licenses/libjpeg-turbo-README.ijg"
-cp "$freetype/docs/FTL.TXT" "$licenses/FreeType-FTL.txt"

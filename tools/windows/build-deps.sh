@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the static libraries the Windows game links (libjpeg-turbo, FreeType, and GoogleTest
-# for its tests) for one architecture, from Debian 12's own sources, into a cached prefix.
+# Builds the static libraries the Windows game links (libjpeg-turbo, and GoogleTest for its
+# tests) for one architecture, from Debian 12's own sources, into a cached prefix.
 #
 #   tools/windows/build-deps.sh <i686|x86_64> <cache dir>
 #
@@ -16,7 +16,6 @@ prefix="$cache/$arch"
 
 # The versions Debian 12 ships; the Linux build links the same ones.
 jpeg_src=libjpeg-turbo jpeg_version=1:2.1.5-2
-freetype_src=freetype freetype_version=2.12.1+dfsg-5+deb12u4
 
 [ -f "$toolchain" ] || { echo "no toolchain for $arch" >&2; exit 2; }
 mkdir -p "$cache/src" "$prefix"
@@ -33,19 +32,14 @@ build() {  # <name> <source dir> <cmake options...>
 }
 
 jpeg=$(fetch "$jpeg_src" "$jpeg_version")
-freetype=$(fetch "$freetype_src" "$freetype_version")
 
 build libjpeg-turbo "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
   -DWITH_JPEG8=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON
-# Only TrueType outlines are rendered: no compressed or colour-bitmap font formats.
-build freetype "$freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # The licences of what the game links statically travel with it.
 licenses="$prefix/share/licenses"
 mkdir -p "$licenses"
 cp "$jpeg/LICENSE.md" "$licenses/libjpeg-turbo-LICENSE.md"
 cp "$jpeg/README.ijg" "$licenses/libjpeg-turbo-README.ijg"
-cp "$freetype/docs/FTL.TXT" "$licenses/FreeType-FTL.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$licenses/mingw-w64-copyright.txt"
 
 # GoogleTest as Debian ships its source in libgtest-dev.
