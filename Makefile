@@ -1,9 +1,6 @@
 # Thin front door: installs what is missing, configures, builds, then runs or tests.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# End-to-end cases spend most of their time waiting on their servers and the game: twice as many
-# tests as cores keep the cores busy.
-TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 WINDOWS ?= build-windows
 WEB ?= build-web
 
@@ -27,7 +24,7 @@ run: build
 
 # The Windows games' end-to-end suites (label windows) run only from make windows-test.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) -LE windows
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE windows
 
 bench: build
 	bench/startup.sh $(BUILD)
