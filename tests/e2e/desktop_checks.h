@@ -8,7 +8,6 @@
 #include <array>
 #include <functional>
 
-#include "desktop_session.h"
 #include "screen.h"
 #include "solving.h"
 #include "support/eventually.h"
@@ -23,13 +22,12 @@ inline std::array<int, 16> BoardOf(const Image& layout, const Swatches& swatches
 // A cell beside `blank`.
 inline int NeighbourOf(int blank) { return blank % 4 < 3 ? blank + 1 : blank - 1; }
 
-// Presses the tile beside the blank where it shows on screen (`press` turns layout points into
-// a press); the tile then shows in the blank's cell and its own cell is the blank.
-inline ::testing::AssertionResult PressMovesATile(DesktopSession& session, const Placement& at,
-                                                  const Swatches& swatches,
+// Presses the tile beside the blank where it shows on screen (`shown` reads the board shown now,
+// `press` turns layout points into a press); the tile then shows in the blank's cell and its own
+// cell is the blank.
+inline ::testing::AssertionResult PressMovesATile(const std::function<std::array<int, 16>()>& shown,
                                                   const std::function<void(int, int)>& press) {
-    const Image before = session.Layout(session.Capture(), at);
-    const auto board = BoardOf(before, swatches);
+    const auto board = shown();
     const int blank = BlankOf(board);
     if (blank < 0)
         return ::testing::AssertionFailure() << "the board does not show exactly one blank";
@@ -40,7 +38,7 @@ inline ::testing::AssertionResult PressMovesATile(DesktopSession& session, const
     std::array<int, 16> after{};
     const bool moved = test_support::Eventually(
         [&] {
-            after = BoardOf(session.Layout(session.Capture(), at), swatches);
+            after = shown();
             return after[tile] == kBlank && after[blank] == board[tile];
         },
         15);

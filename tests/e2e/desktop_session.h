@@ -1,5 +1,5 @@
-// A private desktop for end-to-end tests: Xvfb of a chosen size, optionally a window manager
-// (openbox), an X resource database, or a Wayland compositor (weston) in it, and the game.
+// A private X desktop for end-to-end tests: Xvfb of a chosen size, optionally a window manager
+// (openbox) or an X resource database in it, and the game on SDL's choice of X11 driver.
 #pragma once
 
 #include <sys/types.h>
@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "placement.h"
 #include "screen.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "x_server.h"
 
 namespace e2e {
-
-// Where the game's 761 x 562 layout lies on the screen, and how many screen pixels a layout
-// pixel takes.
-struct Placement {
-    int x = 0, y = 0, scale = 1;
-    int ScreenX(int layoutX) const { return x + layoutX * scale; }
-    int ScreenY(int layoutY) const { return y + layoutY * scale; }
-};
 
 class DesktopSession {
 public:
@@ -37,25 +30,12 @@ public:
     bool Require(const std::vector<std::string>& tools);
     bool StartOpenbox();
     bool MergeResources(const std::string& resources);  // as a session's xrdb does
-    // weston on its X11 backend, one output of `width` x `height` logical pixels at `scale`.
-    bool StartWeston(int scale, int width, int height);
-    void EndWeston() { test_support::End(weston_); }
-    // sway on its X11 backend (pixman), its desktop one colour (`background`, "#rrggbb"), its
-    // output at `scale` and, unless 0, `width` x `height` pixels; as the user nobody when this
-    // runs as root, which sway refuses to be.
-    bool StartSway(const std::string& background, int scale = 1, int width = 0, int height = 0);
-    // A swaymsg command to the sway started here; its output.
-    std::string SwayCommand(const std::vector<std::string>& command) const;
-    const std::string& waylandSocket() const { return waylandSocket_; }
-    const std::filesystem::path& runtimeDir() const {
-        return waylandRuntime_.empty() ? dir_.path() : waylandRuntime_;
-    }
+    // The session's temporary folder, removed with it.
+    const std::filesystem::path& folder() const { return dir_.path(); }
 
-    // The game on X11 (DISPLAY set) or, after StartWeston, on Wayland only (DISPLAY unset);
-    // `changes` adds or replaces variables. `extraFd` is left open in the game when >= 0.
+    // The game on the X server; `changes` adds or replaces variables.
     pid_t StartGame(
-        const std::vector<std::pair<std::string, std::optional<std::string>>>& changes = {},
-        int extraFd = -1);
+        const std::vector<std::pair<std::string, std::optional<std::string>>>& changes = {});
     pid_t game() const { return game_; }
     std::string GameErrors() const;
     // For a game whose window never came as expected: its stderr, whether it still runs and where
@@ -74,12 +54,6 @@ public:
     // Top-level client windows titled exactly `title` (openbox reparents them), with geometry.
     std::vector<Window> Windows(const std::string& title) const;
     Image Capture() const;
-    // The game's layout on the screen, found by its two dark counter panels at the given scale.
-    std::optional<Placement> Locate(const Image& screen, int scale) const;
-    // The layout's 761 x 562 pixels, one sample from each scale x scale block.
-    Image Layout(const Image& screen, const Placement& at) const;
-    // True when every block of `scale` x `scale` screen pixels of the layout is one colour.
-    bool WholeBlocks(const Image& screen, const Placement& at) const;
     void ClickAt(int screenX, int screenY) const;
     // Leaves the screen as it is now in `name`.png in the working folder, for a failure's report.
     void SaveScreen(const std::string& name) const;
@@ -87,9 +61,7 @@ public:
 private:
     test_support::TempDir dir_;
     XServer x_;
-    pid_t openbox_ = 0, weston_ = 0, sway_ = 0, game_ = 0;
-    std::string waylandSocket_;
-    std::filesystem::path waylandRuntime_;  // a compositor's own, when not dir_
+    pid_t openbox_ = 0, game_ = 0;
 };
 
 }  // namespace e2e

@@ -1,12 +1,15 @@
 // Starting the game on its own X server, watching it, and reading its board from the screen.
 #include "harness.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "support/eventually.h"
 
@@ -20,9 +23,8 @@ using test_support::WithVariable;
 Harness::Harness(GameOptions options) : Harness(std::make_unique<X11Launcher>(), options) {}
 
 Harness::Harness(std::unique_ptr<Launcher> launcher, GameOptions options)
-    : launcher_(std::move(launcher)) {
-    const std::vector<std::string> command = launcher_->Command(problem);
-    if (command.empty()) return;
+    : options_(options), launcher_(std::move(launcher)) {
+    if (launcher_->Command(problem).empty()) return;
     assets_ = Setting("TAVRA_E2E_ASSETS");
     if (assets_.empty()) {
         problem = "TAVRA_E2E_ASSETS is set by CTest; run through ctest";
@@ -39,7 +41,8 @@ Harness::Harness(std::unique_ptr<Launcher> launcher, GameOptions options)
         problem = "cannot read the swatch pictures in " + assets_.string();
         return;
     }
-    x_ = std::make_unique<XServer>(1024, 768, options.depth);
+    const ScreenSize screen = launcher_->Screen();
+    x_ = std::make_unique<XServer>(screen.width, screen.height, options.depth);
     if (!x_->Started()) {
         problem = "Xvfb did not start";
         return;
@@ -55,6 +58,7 @@ Harness::Harness(std::unique_ptr<Launcher> launcher, GameOptions options)
             return;
         }
     }
+    if (!launcher_->StartDesktop(*x_, dir_.path(), problem)) return;
     opener_.emplace(dir_.path());
     fakeBin = opener_->folder();
     openerLog = opener_->record();
@@ -63,57 +67,76 @@ Harness::Harness(std::unique_ptr<Launcher> launcher, GameOptions options)
         return;
     }
     InstallOpener(0);
+    StartGame();
+}
+
+bool Harness::StartGame() {
+    const std::vector<std::string> command = launcher_->Command(problem);
     const std::string path =
-        options.onlyOpenerOnPath ? fakeBin.string() : fakeBin.string() + ":" + Setting("PATH");
+        options_.onlyOpenerOnPath ? fakeBin.string() : fakeBin.string() + ":" + Setting("PATH");
     test_support::Env env =
         launcher_->Environment(WithVariable(x_->ToolEnv(), "PATH", path), dir_.path());
     // On a deep-colour screen the frames go through SDL's OpenGL renderer: the system's GL
     // driver, unloaded at exit, leaves allocations that LeakSanitizer can neither name nor
     // suppress. Only sanitizer builds read the setting.
-    if (options.depth > 24)
+    if (options_.depth > 24)
         env = WithVariable(env, "ASAN_OPTIONS", Setting("ASAN_OPTIONS") + ":detect_leaks=0");
-    if (!launcher_->Prepare(env, problem)) return;
+    if (!launcher_->Prepare(env, problem)) return false;
+    const int handedOver = launcher_->HandOver(env, problem);
+    if (!problem.empty()) return false;
+    // Spawn closes nothing it was not asked to, so a descriptor without close-on-exec is inherited.
+    if (handedOver >= 0) fcntl(handedOver, F_SETFD, 0);
     stderrFile = dir_.path() / "stderr.txt";
     struct sigaction ignore {
     }, saved{};
     ignore.sa_handler = SIG_IGN;
-    if (options.childSignalIgnored) sigaction(SIGCHLD, &ignore, &saved);
+    if (options_.childSignalIgnored) sigaction(SIGCHLD, &ignore, &saved);
     gamePid = test_support::Spawn(command, env, "/dev/null", stderrFile.string());
-    if (options.childSignalIgnored) sigaction(SIGCHLD, &saved, nullptr);
+    if (options_.childSignalIgnored) sigaction(SIGCHLD, &saved, nullptr);
+    if (handedOver >= 0) close(handedOver);  // the game holds its own copy
     if (gamePid == 0) {
         problem = "cannot start " + command.back();
-        return;
+        return false;
     }
-    test_support::Eventually(
-        [&] {
-            for (const Window& w : Windows("Tavra"))
-                if (const auto at = launcher_->ClientOf(w)) {
-                    main = w;
-                    origin_ = *at;
-                }
-            return !main.id.empty();
-        },
-        launcher_->StartSeconds(), kPollMs);
-    if (main.id.empty()) {
-        problem = "the game's window did not appear" + launcher_->NoWindowHint() +
-                  "; stderr: " + ReadFile(stderrFile);
-        return;
-    }
-    // The first frame is whole once the lime move counter shows where the client area begins.
+    main = Window{};
+    Image seen;
     if (!test_support::Eventually(
             [&] {
-                const Image s = Capture();
+                const auto at = launcher_->Find(*x_, main, seen);
+                if (at) origin_ = *at;
+                return at.has_value();
+            },
+            launcher_->StartSeconds(), kPollMs)) {
+        problem = "the game's window did not appear" + launcher_->NoWindowHint() +
+                  "; stderr: " + ReadFile(stderrFile);
+        return false;
+    }
+    // The first frame is whole once the lime move counter shows where the client area begins;
+    // the screen the window was found on may show it already.
+    if (seen.Valid()) lastCapture = seen;
+    if (!test_support::Eventually(
+            [&] {
+                const Image s = seen.Valid() ? std::exchange(seen, Image{}) : Capture();
                 return s.Valid() && Count(s, kMovesPanel, Rgb{0, 255, 0}) > 0;
             },
             30, kPollMs)) {
         problem = "the game never painted its window where its client area should be";
-        return;
+        return false;
     }
     firstFrame = lastCapture;
+    return true;
+}
+
+std::optional<int> Harness::AwaitExit(int seconds) {
+    const auto status = test_support::AwaitExit(gamePid, seconds);
+    if (status) gamePid = 0;
+    return status;
 }
 
 Harness::~Harness() {
-    test_support::End(gamePid);  // the game and the window manager before their server
+    // The game, its desktop and the window manager before their server.
+    test_support::End(gamePid);
+    launcher_.reset();
     test_support::End(windowManager_);
     x_.reset();
 }
@@ -136,15 +159,10 @@ Harness::~Harness() {
 ::testing::AssertionResult Harness::Running() { return GameRunning(gamePid, main.id, stderrFile); }
 
 bool Harness::Relocate() {
-    for (const Window& w : Windows("Tavra"))
-        if (w.id == main.id) {
-            const auto at = launcher_->ClientOf(w);
-            if (!at) return false;
-            main = w;
-            origin_ = *at;
-            return true;
-        }
-    return false;
+    Image seen;
+    const auto at = launcher_->Find(*x_, main, seen);
+    if (at) origin_ = *at;
+    return at.has_value();
 }
 
 std::vector<Window> Harness::OtherWindows(const std::string& title) const {
@@ -159,20 +177,29 @@ Image Harness::Capture() {
     return screen;
 }
 
+// At scale 1 the screen is read where the client area lies; at a larger one, its layout.
+std::string Harness::Pixels(const Image& s, Rect r) const {
+    if (origin_.scale != 1) return Layout(s).Region(r.x, r.y, r.w, r.h);
+    return s.Region(origin_.x + r.x, origin_.y + r.y, r.w, r.h);
+}
+
+int Harness::Count(const Image& s, Rect r, Rgb colour) const {
+    if (origin_.scale != 1) return Layout(s).Count(r.x, r.y, r.w, r.h, colour);
+    return s.Count(origin_.x + r.x, origin_.y + r.y, r.w, r.h, colour);
+}
+
 std::array<int, 16> Harness::Board(const Image& s) const {
+    if (origin_.scale != 1) return ReadGrid(Layout(s), 0, 0, kBoard, boardSwatches);
     return ReadGrid(s, origin_.x, origin_.y, kBoard, boardSwatches);
 }
 
 std::array<int, 16> Harness::Pattern(const Image& s) const {
+    if (origin_.scale != 1) return ReadGrid(Layout(s), 0, 0, kPattern, patternSwatches);
     return ReadGrid(s, origin_.x, origin_.y, kPattern, patternSwatches);
 }
 
 void Harness::Click(const std::vector<std::pair<int, int>>& points) const {
-    // Pressed relative to the window, which a window manager may have moved since.
-    std::vector<std::pair<int, int>> inWindow;
-    for (auto [x, y] : points)
-        inWindow.emplace_back(origin_.x - main.x + x, origin_.y - main.y + y);
-    x_->Click(main.id, inWindow);
+    launcher_->Press(*x_, main, origin_, points);
 }
 
 void Harness::SaveScreens(const std::string& name) {

@@ -1,5 +1,6 @@
 // One Xvfb and the real game in it, with disk audio and a stand-in desktop opener; the game is
-// the Linux one unless a launcher brings another (a Windows game under Wine).
+// the Linux one on X11 unless a launcher brings another (a Windows game under Wine) or another
+// desktop around it (a Wayland compositor).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,8 +42,8 @@ using test_support::Setting;
                                        const std::filesystem::path& stderrFile);
 
 // The game's audio, stderr and the opener's record live in a temporary folder; the game and
-// the server are ended by PID. Places are client points of the main window wherever the
-// launcher says its client area lies.
+// the servers are ended by PID. Places are client points of the main window wherever the
+// launcher says its client area lies, and at the scale it is drawn at.
 class Harness {
 public:
     explicit Harness(GameOptions options);
@@ -52,15 +53,21 @@ public:
     Harness& operator=(const Harness&) = delete;
 
     bool Ready() const { return problem.empty(); }
+    // Starts the game again once it has ended, and waits for its first frame as the first start
+    // did; false, with `problem` set, when it does not show.
+    bool StartGame();
+    // The game's exit status once it has ended by itself within `seconds`.
+    std::optional<int> AwaitExit(int seconds);
     bool HasScreen() const { return x_ != nullptr && x_->Started(); }
     pid_t ServerPid() const { return x_->pid(); }
     // The game has not ended; when it has, its status and stderr say how.
     ::testing::AssertionResult Running();
     bool MainWindowShown() const { return x_->Viewable(main.id); }
     const XServer& Server() const { return *x_; }
-    // The screen point of the client area's top-left pixel.
-    ClientOrigin Origin() const { return origin_; }
-    // Finds the main window again after it was moved; false when it is gone.
+    // The screen point of the client area's top-left pixel, and its scale.
+    Placement Origin() const { return origin_; }
+    // Finds the main window again after it was moved or drawn at a new scale; false when it is
+    // not found.
     bool Relocate();
 
     test_support::Result Tool(const std::vector<std::string>& args) const { return x_->Tool(args); }
@@ -69,13 +76,14 @@ public:
     std::vector<Window> OtherWindows(const std::string& title) const;
 
     Image Capture();
+    // The client area of a screen, one pixel per layout pixel whatever the scale.
+    Image Layout(const Image& s) const { return e2e::Layout(s, origin_); }
+    // Every scale x scale block of the client area is one colour: drawn at the scale, not
+    // enlarged.
+    bool WholeBlocks(const Image& s) const { return e2e::WholeBlocks(s, origin_); }
     // Pixels of a client rectangle of the main window.
-    std::string Pixels(const Image& s, Rect r) const {
-        return s.Region(origin_.x + r.x, origin_.y + r.y, r.w, r.h);
-    }
-    int Count(const Image& s, Rect r, Rgb colour) const {
-        return s.Count(origin_.x + r.x, origin_.y + r.y, r.w, r.h, colour);
-    }
+    std::string Pixels(const Image& s, Rect r) const;
+    int Count(const Image& s, Rect r, Rgb colour) const;
     // The colour number in every board or pattern cell, kBlank or kUnknown.
     std::array<int, 16> Board(const Image& s) const;
     std::array<int, 16> Pattern(const Image& s) const;
@@ -84,6 +92,8 @@ public:
     void Click(const std::vector<std::pair<int, int>>& points) const;
     void Click(Rect r) const { Click({{r.cx(), r.cy()}}); }
     void Key(const std::string& window, const std::string& key) const { x_->Key(window, key); }
+    // A key to whichever window has the keyboard.
+    void Key(const std::string& key) const { Tool({"xdotool", "key", key}); }
 
     // The stand-in opener records its arguments, then exits with `status`.
     void InstallOpener(int status) const { opener_->Install(status); }
@@ -103,11 +113,12 @@ public:
 
 private:
     test_support::TempDir dir_;
+    GameOptions options_;
     std::unique_ptr<Launcher> launcher_;
     std::filesystem::path assets_;
     std::unique_ptr<XServer> x_;
     std::optional<test_support::StandInOpener> opener_;
-    ClientOrigin origin_;
+    Placement origin_;
     pid_t windowManager_ = 0;
 };
 

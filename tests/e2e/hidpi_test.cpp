@@ -41,8 +41,8 @@ TEST(HiDpi, At192DpiTheWindowIsDoubledInWholePixelsAndPressedWhereItShows) {
     EXPECT_EQ(windows[0].height, kClientHeight);
     std::optional<Placement> single;
     ASSERT_TRUE(test_support::Eventually(
-        [&] { return (single = session.Locate(session.Capture(), 1)).has_value(); }));
-    const Image reference = session.Layout(session.Capture(), *single);
+        [&] { return (single = Locate(session.Capture(), 1)).has_value(); }));
+    const Image reference = Layout(session.Capture(), *single);
     session.EndGame();
 
     ASSERT_NE(session.StartGame({{"GDK_SCALE", std::nullopt}}), 0);
@@ -61,13 +61,13 @@ TEST(HiDpi, At192DpiTheWindowIsDoubledInWholePixelsAndPressedWhereItShows) {
 
     std::optional<Placement> doubled;
     ASSERT_TRUE(test_support::Eventually([&] {
-        return (doubled = session.Locate(session.Capture(), 2)).has_value();
+        return (doubled = Locate(session.Capture(), 2)).has_value();
     })) << "no 2x counter panels on screen";
     EXPECT_EQ(doubled->x, main.x);
     EXPECT_EQ(doubled->y, main.y);
     const Image screen = session.Capture();
-    EXPECT_TRUE(session.WholeBlocks(screen, *doubled)) << "a 2 x 2 block holds two colours";
-    const Image layout = session.Layout(screen, *doubled);
+    EXPECT_TRUE(WholeBlocks(screen, *doubled)) << "a 2 x 2 block holds two colours";
+    const Image layout = Layout(screen, *doubled);
     for (const Rect& area : kStaticAreas) {
         EXPECT_TRUE(layout.Region(area.x, area.y, area.w, area.h) ==
                     reference.Region(area.x, area.y, area.w, area.h))
@@ -75,10 +75,12 @@ TEST(HiDpi, At192DpiTheWindowIsDoubledInWholePixelsAndPressedWhereItShows) {
     }
 
     // Presses land on the tile shown under the pointer, at the window's own coordinates.
-    EXPECT_TRUE(PressMovesATile(session, *doubled, swatches, [&](int x, int y) {
-        session.Tool({"xdotool", "mousemove", "--window", main.id, std::to_string(2 * x),
-                      std::to_string(2 * y), "click", "1"});
-    }));
+    EXPECT_TRUE(PressMovesATile(
+        [&] { return BoardOf(Layout(session.Capture(), *doubled), swatches); },
+        [&](int x, int y) {
+            session.Tool({"xdotool", "mousemove", "--window", main.id, std::to_string(2 * x),
+                          std::to_string(2 * y), "click", "1"});
+        }));
     session.ClickAt(doubled->ScreenX(kClose.cx()), doubled->ScreenY(kClose.cy()));
     EXPECT_EQ(session.AwaitGameExit(10), 0)
         << "Close did not end the game; stderr: " << session.GameErrors();

@@ -3,52 +3,61 @@
 // WAYLAND_SOCKET handed over as compositors do), driven with xdotool through weston; and its
 // window's frame under weston (the game's own title bar) and sway (the compositor's).
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <chrono>
-#include <thread>
+#include <csignal>
+#include <functional>
+#include <memory>
 
 #include "desktop_checks.h"
-#include "desktop_session.h"
-#include "support/eventually.h"
-#include "support/files.h"
-#include "support/process.h"
-#include "support/stand_in_opener.h"
+#include "e2e_support.h"
+#include "wayland_launcher.h"
 
 namespace e2e {
 namespace {
 
-using test_support::Eventually;
+// The game under a compositor, started afresh for each case; the screens are left behind when
+// a case fails.
+class WaylandGame : public ::testing::Test {
+protected:
+    virtual WaylandDesktop Desktop() const = 0;
 
-// A connection to the compositor, made the way a compositor's launcher makes one for its client.
-class CompositorConnection {
-public:
-    explicit CompositorConnection(const std::filesystem::path& socket) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-        if (fd_ >= 0 &&
-            connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            close(fd_);
-            fd_ = -1;
-        }
+    void SetUp() override {
+        auto launcher = std::make_unique<WaylandLauncher>(Desktop());
+        desk_ = launcher.get();
+        harness_ = std::make_unique<Harness>(std::move(launcher), GameOptions{});
+        if (h().missingTool) GTEST_SKIP() << h().problem;
+        ASSERT_TRUE(h().Ready()) << h().problem;
     }
-    ~CompositorConnection() {
-        if (fd_ >= 0) close(fd_);
-    }
-    CompositorConnection(const CompositorConnection&) = delete;
-    CompositorConnection& operator=(const CompositorConnection&) = delete;
-    int fd() const { return fd_; }
 
-private:
-    int fd_ = -1;
+    void TearDown() override {
+        if (!HasFailure() || !harness_ || !h().HasScreen()) return;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        h().SaveScreens(name);
+    }
+
+    Harness& h() { return *harness_; }
+    WaylandLauncher& desk() { return *desk_; }
+
+    std::array<int, 16> Board() { return h().Board(h().Capture()); }
+    void Press(int x, int y) { h().Click({{x, y}}); }
+    // The pointer, which the compositor draws into its output, off the game; from beside the
+    // corner, as a move to where the pointer already is never ends with --sync.
+    void PointerAway() {
+        h().Tool({"xdotool", "mousemove", "2", "2", "mousemove", "--sync", "1", "1"});
+    }
+    std::string GameErrors() { return ReadFile(h().stderrFile); }
+    // A quit signal ends the game as on X11.
+    void ExpectQuitByTerm() {
+        kill(h().gamePid, SIGTERM);
+        EXPECT_EQ(h().AwaitExit(15), 0) << "stderr: " << GameErrors();
+    }
+
+    std::unique_ptr<Harness> harness_;
+    WaylandLauncher* desk_ = nullptr;
 };
 
 // The face of a message box, which nothing else on weston's screen shows in a large patch.
@@ -56,86 +65,35 @@ constexpr Rgb kBoxFace{240, 240, 240};
 // A box is at least 160 x 60 layout pixels of its face less its text and button.
 constexpr int kBoxFacePixels = 5000;
 
+bool PanelShown(const Harness& h, const Image& screen) {
+    return h.Count(screen, kHelpPanel, kPanelBlue) > kHelpPanel.w * kHelpPanel.h / 2;
+}
+
 // The game under weston at one scale, with a stand-in opener first on its PATH.
-class Wayland : public ::testing::TestWithParam<int> {
+class Wayland : public WaylandGame, public ::testing::WithParamInterface<int> {
 protected:
+    WaylandDesktop Desktop() const override {
+        return {.scale = GetParam(), .width = 820, .height = 680, .handOver = GetParam() == 2};
+    }
+
     void SetUp() override {
+        WaylandGame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         scale_ = GetParam();
-        // Just room for weston's output: reading the screen is most of these tests' time.
-        DesktopSession& session = session_.emplace(840 * scale_, 700 * scale_);
-        if (!session.Require({"weston", "xdotool", "xwininfo", "import", "convert"})) {
-            if (session.missingTool) GTEST_SKIP() << session.problem;
-            FAIL() << session.problem;
-        }
-        const char* assets = std::getenv("TAVRA_E2E_ASSETS");
-        ASSERT_TRUE(assets && board_.Load(assets, kBoard.tile) &&
-                    pattern_.Load(assets, kPattern.tile))
-            << "run through ctest";
-        ASSERT_TRUE(session.StartWeston(scale_, 820, 680)) << session.problem;
-        InstallOpener(0);
-
-        const char* path = std::getenv("PATH");
-        std::vector<std::pair<std::string, std::optional<std::string>>> changes{
-            {"PATH", opener_.folder().string() + ":" + (path ? path : "/usr/bin:/bin")}};
-        std::optional<CompositorConnection> connection;
-        if (scale_ == 1) {
-            ASSERT_NE(session.StartGame(changes), 0);
-        } else {
-            connection.emplace(session.runtimeDir() / session.waylandSocket());
-            ASSERT_GE(connection->fd(), 0) << "cannot connect to weston";
-            changes.emplace_back("WAYLAND_DISPLAY", std::nullopt);
-            changes.emplace_back("WAYLAND_SOCKET", std::to_string(connection->fd()));
-            ASSERT_NE(session.StartGame(changes, connection->fd()), 0);
-            connection.reset();  // the game holds its own copy
-        }
-        std::optional<Placement> at;
-        ASSERT_TRUE(Eventually(
-            [&] { return (at = session.Locate(session.Capture(), scale_)).has_value(); }, 60))
-            << "the board never showed in weston's window; the game's stderr: "
-            << session.GameErrors();
-        at_ = *at;
-        // The pointer, which weston draws into its output, off the game for the first capture.
-        PointerAway();
-        baseFace_ = FacePixels();
+        baseFace_ = FacePixels(h().firstFrame);
     }
 
-    void TearDown() override {
-        if (HasFailure() && session_)
-            session_->SaveScreen("wayland-scale-" + std::to_string(GetParam()));
-    }
+    std::filesystem::path OpenerLog() const { return harness_->openerLog; }
 
-    DesktopSession& s() { return *session_; }
-
-    void InstallOpener(int status) { opener_.Install(status); }
-    std::filesystem::path OpenerLog() const { return opener_.record(); }
-
-    std::array<int, 16> Board() { return BoardOf(s().Layout(s().Capture(), at_), board_); }
-
-    // The pointer goes onto the game and the game is given a moment to see it enter, before the
-    // press: weston sends a press to the surface the pointer has entered, and the first motion
-    // from Xvfb only brings it in.
-    void Press(int layoutX, int layoutY) {
-        const int x = at_.ScreenX(layoutX), y = at_.ScreenY(layoutY);
-        // Beside the point first: a move to where the pointer already is never ends with --sync.
-        s().Tool({"xdotool", "mousemove", "--sync", std::to_string(x + 1), std::to_string(y + 1)});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        s().ClickAt(x, y);
-    }
-    void Key(const std::string& key) { s().Tool({"xdotool", "key", key}); }
-    void PointerAway() { s().Tool({"xdotool", "mousemove", "--sync", "1", "1"}); }
-
-    int FacePixels() {
-        const Image screen = s().Capture();
+    static int FacePixels(const Image& screen) {
         return screen.Count(0, 0, screen.width, screen.height, kBoxFace);
     }
-    bool BoxShown() { return FacePixels() - baseFace_ > kBoxFacePixels * scale_ * scale_; }
+    bool BoxShown() {
+        return FacePixels(h().Capture()) - baseFace_ > kBoxFacePixels * scale_ * scale_;
+    }
+    bool PanelShown() { return e2e::PanelShown(h(), h().Capture()); }
 
     int scale_ = 1;
-    std::optional<DesktopSession> session_;
-    test_support::TempDir openers_;
-    test_support::StandInOpener opener_{openers_.path()};
-    Swatches board_, pattern_;
-    Placement at_;
     int baseFace_ = 0;
 };
 
@@ -148,8 +106,8 @@ constexpr Arrow kArrows[] = {{"Left", "Right"}, {"Right", "Left"}, {"Up", "Down"
 
 TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     // Drawn by the game at the output's scale, not enlarged and blurred by the compositor.
-    EXPECT_TRUE(Eventually([&] { return s().WholeBlocks(s().Capture(), at_); }, 5));
-    EXPECT_TRUE(PressMovesATile(s(), at_, board_, [&](int x, int y) { Press(x, y); }));
+    EXPECT_TRUE(Eventually([&] { return h().WholeBlocks(h().Capture()); }, 5));
+    EXPECT_TRUE(PressMovesATile([&] { return Board(); }, [&](int x, int y) { Press(x, y); }));
     // The pointer, drawn into weston's output, off the board: over a blue tile it can read as
     // the blank's sky.
     PointerAway();
@@ -160,7 +118,7 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     int step = 0;
     for (const Arrow& arrow : kArrows) {
         const int blank = BlankOf(before);
-        Key(arrow.key);
+        h().Key(arrow.key);
         std::array<int, 16> after{};
         if (Eventually([&] { return BlankOf(after = Board()) != blank && BlankOf(after) >= 0; },
                        2)) {
@@ -174,7 +132,7 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     ASSERT_NE(moving, nullptr) << "no arrow key moved a tile";
 
     // Held down, the key repeats: the blank goes on to the edge of the board, in the direction
-    // with room for two moves at least.
+    // with room for two moves at least, while the key is down.
     const auto canStep = [](int cell, int d) {
         return d == 1 ? cell % 4 < 3 : d == -1 ? cell % 4 > 0 : d == 4 ? cell < 12 : cell >= 4;
     };
@@ -185,98 +143,74 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     const int heldStep = room >= 2 ? step : -step;
     int edge = blank;
     while (canStep(edge, heldStep)) edge += heldStep;
-    s().Tool({"xdotool", "keydown", held});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    s().Tool({"xdotool", "keyup", held});
-    EXPECT_TRUE(Eventually([&] { return BlankOf(Board()) == edge; }, 5))
-        << "holding " << held << " moved the blank from " << blank << " to " << BlankOf(Board())
-        << ", not on to the edge";
+    h().Tool({"xdotool", "keydown", held});
+    const bool reached = Eventually([&] { return BlankOf(Board()) == edge; }, 5);
+    h().Tool({"xdotool", "keyup", held});
+    EXPECT_TRUE(reached) << "holding " << held << " moved the blank from " << blank << " to "
+                         << BlankOf(Board()) << ", not on to the edge";
 
     // The help link reaches the opener on PATH.
     Press(kHelpButton.cx(), kHelpButton.cy());
-    const auto panelShown = [&] {
-        const Image layout = s().Layout(s().Capture(), at_);
-        return layout.Count(kHelpPanel.x, kHelpPanel.y, kHelpPanel.w, kHelpPanel.h, kPanelBlue) >
-               kHelpPanel.w * kHelpPanel.h / 2;
-    };
-    ASSERT_TRUE(Eventually(panelShown, 10)) << "the help panel did not open";
+    ASSERT_TRUE(Eventually([&] { return PanelShown(); }, 10)) << "the help panel did not open";
     Press(kHelpLink.x + 40, kHelpLink.cy());
     ASSERT_TRUE(Eventually([&] { return !test_support::ReadFile(OpenerLog()).empty(); }, 10))
         << "the opener was not run";
     EXPECT_EQ(test_support::ReadFile(OpenerLog()), "1\nhttps://tavra.example.org/\n");
-    EXPECT_FALSE(Eventually([&] { return BoxShown(); }, 3))
-        << "a box came up for an opener that worked";
+    // OK is handled only after the link's handler has returned, so an Error box would be up by
+    // then.
+    Press(kHelpOk.cx(), kHelpOk.cy());
+    ASSERT_TRUE(Eventually([&] { return !PanelShown(); }, 10)) << "OK did not close the panel";
+    EXPECT_FALSE(BoxShown()) << "a box came up for an opener that worked";
 
     // An opener that fails brings up the Error box, modal: the main window takes no press
     // meanwhile (SFX stays as it is).
-    InstallOpener(1);
+    h().InstallOpener(1);
+    Press(kHelpButton.cx(), kHelpButton.cy());
+    ASSERT_TRUE(Eventually([&] { return PanelShown(); }, 10)) << "the help panel did not open";
     Press(kHelpLink.x + 40, kHelpLink.cy());
     ASSERT_TRUE(Eventually([&] { return BoxShown(); }, 15)) << "no Error box";
     const auto sfx = [&] {
         // The pointer, drawn into weston's output, moved off the checkbox first.
         PointerAway();
-        return s().Layout(s().Capture(), at_).Region(kSfxBox.x, kSfxBox.y, kSfxBox.w, kSfxBox.h);
+        return h().Pixels(h().Capture(), kSfxBox);
     };
     const std::string sfxBefore = sfx();
     Press(kSfxBox.cx(), kSfxBox.cy());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The box has the keyboard (the compositor focuses a new window), and the game reads the
+    // key after the press: once the box is gone, the press has been handled.
+    h().Key("Return");
+    ASSERT_TRUE(Eventually([&] { return !BoxShown(); }, 10)) << "Return did not close the box";
     // Weston may show the pointer where it was for a frame or two after it moved.
     EXPECT_TRUE(Eventually([&] { return sfx() == sfxBefore; }, 3))
         << "the main window took a press while the box was open";
-    Key("Return");  // the box has the keyboard: the compositor focuses a new window
-    ASSERT_TRUE(Eventually([&] { return !BoxShown(); }, 10)) << "Return did not close the box";
     Press(kHelpOk.cx(), kHelpOk.cy());
-    ASSERT_TRUE(Eventually([&] { return !panelShown(); }, 10)) << "the help panel stays";
+    ASSERT_TRUE(Eventually([&] { return !PanelShown(); }, 10)) << "the help panel stays";
 
     Press(kClose.cx(), kClose.cy());
-    EXPECT_EQ(s().AwaitGameExit(15), 0)
-        << "Close did not end the game; stderr: " << s().GameErrors();
-    EXPECT_EQ(s().GameErrors().find("tavra:"), std::string::npos) << "the game reported a fault";
+    EXPECT_EQ(h().AwaitExit(15), 0) << "Close did not end the game; stderr: " << GameErrors();
+    EXPECT_EQ(GameErrors().find("tavra:"), std::string::npos) << "the game reported a fault";
 }
 
 TEST_P(Wayland, ASolvedGameBringsUpItsBoxWhichReturnCloses) {
-    const Image start = s().Layout(s().Capture(), at_);
-    const std::array<int, 16> board = BoardOf(start, board_);
-    const std::array<int, 16> pattern = ReadGrid(start, 0, 0, kPattern, pattern_);
-    solver::Board state;
-    std::vector<int> presses;
-    ASSERT_TRUE(SolveShownGame(board, pattern, state, presses));
-    // Pressed in chunks, each chunk's outcome read back: presses faster than the game redraws
-    // are all taken, but a wrong one would go unseen to the end.
-    constexpr std::size_t kChunk = 20;
-    for (std::size_t i = 0; i + 1 < presses.size();) {
-        for (std::size_t n = 0; i + 1 < presses.size() && n < kChunk; ++i, ++n) {
-            ASSERT_TRUE(solver::ApplyPress(state, presses[i]));
-            const auto [x, y] = CellCentre(presses[i]);
-            if (i == 0) {
-                Press(x, y);
-            } else {
-                s().ClickAt(at_.ScreenX(x), at_.ScreenY(y));
-            }
-        }
-        std::array<int, 16> expected = state.colour;
-        expected[state.blank] = kBlank;
-        ASSERT_TRUE(Eventually([&] { return Board() == expected; }, 30))
-            << "the board differs from the solver's after press " << i;
-    }
+    const Image start = h().Capture();
+    const std::array<int, 16> pattern = h().Pattern(start);
+    int last = -1;
+    ASSERT_TRUE(PlayToTheLastPress(h(), start, last));
     EXPECT_FALSE(BoxShown()) << "a box before the game was solved";
-    const auto [x, y] = CellCentre(presses.back());
-    s().ClickAt(at_.ScreenX(x), at_.ScreenY(y));
+    h().Click({CellCentre(last)});
     ASSERT_TRUE(Eventually([&] { return BoxShown(); }, 15)) << "no box for the solved game";
-    Key("Return");
+    h().Key("Return");
     ASSERT_TRUE(Eventually([&] { return !BoxShown(); }, 10)) << "Return did not close the box";
     PointerAway();
     EXPECT_TRUE(Eventually([&] { return Board() == pattern; }, 10))
         << "every tile, the hidden one too, shows in its pattern colour";
-    // A quit signal ends the game as on X11.
-    kill(s().game(), SIGTERM);
-    EXPECT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
+    ExpectQuitByTerm();
 }
 
 TEST_P(Wayland, ALostCompositorEndsTheGameWithOneLineAndStatusOne) {
-    s().EndWeston();
-    EXPECT_EQ(s().AwaitGameExit(15), 1);
-    const std::string errors = s().GameErrors();
+    desk().EndCompositor();
+    EXPECT_EQ(h().AwaitExit(15), 1);
+    const std::string errors = GameErrors();
     EXPECT_EQ(errors.rfind("tavra: lost the connection to the Wayland display", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
@@ -308,49 +242,21 @@ struct Area {
     int x = 0, y = 0, width = 0;
 };
 
-class WaylandDesk : public ::testing::TestWithParam<Desk> {
+class WaylandDesk : public WaylandGame, public ::testing::WithParamInterface<Desk> {
 protected:
+    WaylandDesktop Desktop() const override {
+        return {.compositor = GetParam().sway ? WaylandDesktop::kSway : WaylandDesktop::kWeston,
+                .scale = GetParam().scale};
+    }
+
     void SetUp() override {
-        const Desk desk = GetParam();
-        scale_ = desk.scale;
-        const int width = 900 * scale_, height = 740 * scale_;
-        DesktopSession& session = session_.emplace(width, height);
-        if (!session.Require({desk.sway ? "sway" : "weston", "xdotool", "import"})) {
-            if (session.missingTool) GTEST_SKIP() << session.problem;
-            FAIL() << session.problem;
-        }
-        const char* assets = std::getenv("TAVRA_E2E_ASSETS");
-        ASSERT_TRUE(assets && board_.Load(assets, kBoard.tile)) << "run through ctest";
-        ASSERT_TRUE(desk.sway ? session.StartSway("#204060", scale_, width, height)
-                              : session.StartWeston(scale_, 900, 740))
-            << session.problem;
-        look_ = desk.sway ? kSwayBar : kOwnBar;
+        WaylandGame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        scale_ = GetParam().scale;
+        look_ = GetParam().sway ? kSwayBar : kOwnBar;
         // A stand-in opener that fails, so that the help link brings up the Error box.
-        opener_.Install(1);
-        const char* path = std::getenv("PATH");
-        changes_ = {{"PATH", opener_.folder().string() + ":" + (path ? path : "/usr/bin:/bin")}};
+        h().InstallOpener(1);
     }
-
-    void TearDown() override {
-        if (HasFailure() && session_)
-            session_->SaveScreen(std::string("wayland-") + GetParam().name);
-    }
-
-    DesktopSession& s() { return *session_; }
-
-    // Starts the game and finds its window; the screen it was found on stays in `shown_`.
-    ::testing::AssertionResult Start() {
-        if (s().StartGame(changes_) == 0) return ::testing::AssertionFailure() << "no game";
-        std::optional<Placement> at;
-        if (!Eventually(
-                [&] { return (at = s().Locate(shown_ = s().Capture(), scale_)).has_value(); }, 60))
-            return ::testing::AssertionFailure()
-                   << "the board never showed; the game's stderr: " << s().GameErrors();
-        at_ = *at;
-        return ::testing::AssertionSuccess();
-    }
-
-    void PointerAway() { s().Tool({"xdotool", "mousemove", "--sync", "1", "1"}); }
 
     // The colour of the title bar over a window whose client area is `area`.
     Rgb BarColour(const Image& screen, const Area& area) const {
@@ -378,63 +284,50 @@ protected:
         return screen.At(area.x + x * scale_, area.y - y * scale_) == kBoxFace;
     }
 
-    Area MainArea() const { return {at_.x, at_.y, kClientWidth * scale_}; }
+    Area MainArea() { return {h().Origin().x, h().Origin().y, kClientWidth * scale_}; }
 
     int scale_ = 1;
-    std::optional<DesktopSession> session_;
-    test_support::TempDir openers_;
-    test_support::StandInOpener opener_{openers_.path()};
-    std::vector<std::pair<std::string, std::optional<std::string>>> changes_;
-    Swatches board_;
-    Placement at_;
-    Image shown_;
     TitleLook look_;
 };
 
 TEST_P(WaylandDesk, TheFirstPressAfterTheWindowShowsMovesATile) {
     for (int start = 0; start < 5; ++start) {
         SCOPED_TRACE("start " + std::to_string(start + 1));
-        PointerAway();
-        ASSERT_TRUE(Start());
+        // The pointer away from where the window will show, so that it enters with the press.
+        if (start > 0) {
+            PointerAway();
+            ASSERT_TRUE(h().StartGame()) << h().problem;
+        }
         const auto shownAt = std::chrono::steady_clock::now();
-        const std::array<int, 16> board = BoardOf(s().Layout(shown_, at_), board_);
+        const std::array<int, 16> board = h().Board(h().firstFrame);
         const int blank = BlankOf(board);
         ASSERT_GE(blank, 0) << "the board does not show one blank";
         const int tile = NeighbourOf(blank);
-        s().ClickAt(at_.ScreenX(BoardCell(tile).cx()), at_.ScreenY(BoardCell(tile).cy()));
+        h().Click(BoardCell(tile));
         const auto pressedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - shownAt);
-        EXPECT_TRUE(Eventually(
-            [&] { return BoardOf(s().Layout(s().Capture(), at_), board_)[tile] == kBlank; }, 10))
+        EXPECT_TRUE(Eventually([&] { return Board()[tile] == kBlank; }, 10))
             << "the press " << pressedAfter.count() << " ms after the window showed moved nothing";
         if (start == 0) {
             // Title bars cost no library the X11 game does not load: no title-bar plugin (SDL's
             // own library brings libdecor itself, on X11 too), nor cairo and pango behind one.
-            const std::string maps =
-                test_support::ReadFile("/proc/" + std::to_string(s().game()) + "/maps");
+            const std::string maps = ReadFile("/proc/" + std::to_string(h().gamePid) + "/maps");
             for (const char* library : {"libdecor-cairo", "libdecor-gtk", "libcairo", "libpango"})
                 EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
         }
-        kill(s().game(), SIGTERM);
-        ASSERT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
+        kill(h().gamePid, SIGTERM);
+        ASSERT_EQ(h().AwaitExit(15), 0) << "stderr: " << GameErrors();
     }
 }
 
 TEST_P(WaylandDesk, TwentyBoxesInARowEachShowTheirTitleBarActive) {
-    ASSERT_TRUE(Start());
-    s().ClickAt(at_.ScreenX(kHelpButton.cx()), at_.ScreenY(kHelpButton.cy()));
+    h().Click(kHelpButton);
     PointerAway();
-    ASSERT_TRUE(Eventually(
-        [&] {
-            const Image layout = s().Layout(s().Capture(), at_);
-            return layout.Count(kHelpPanel.x, kHelpPanel.y, kHelpPanel.w, kHelpPanel.h,
-                                kPanelBlue) > kHelpPanel.w * kHelpPanel.h / 2;
-        },
-        10))
+    ASSERT_TRUE(Eventually([&] { return PanelShown(h(), h().Capture()); }, 10))
         << "the help panel did not open";
     for (int box = 0; box < 20; ++box) {
         SCOPED_TRACE("box " + std::to_string(box + 1));
-        s().ClickAt(at_.ScreenX(kHelpLink.x + 40), at_.ScreenY(kHelpLink.cy()));
+        Press(kHelpLink.x + 40, kHelpLink.cy());
         // Off the box, which may come up under it, so that the screen shows the box whole.
         PointerAway();
         Image screen;
@@ -442,7 +335,7 @@ TEST_P(WaylandDesk, TwentyBoxesInARowEachShowTheirTitleBarActive) {
         // Up once its title bar shows it active: it has the keyboard from its first frame on.
         const bool active = Eventually(
             [&] {
-                area = BoxArea(screen = s().Capture());
+                area = BoxArea(screen = h().Capture());
                 return area && BarColour(screen, *area) == look_.active;
             },
             15);
@@ -461,37 +354,33 @@ TEST_P(WaylandDesk, TwentyBoxesInARowEachShowTheirTitleBarActive) {
             EXPECT_TRUE(ButtonFaceAt(screen, MainArea(), kClientWidth - 37, 15))
                 << "the main window has no minimise";
         }
-        s().Tool({"xdotool", "key", "Return"});
-        ASSERT_TRUE(Eventually([&] { return !BoxArea(s().Capture()); }, 10))
+        h().Key("Return");
+        ASSERT_TRUE(Eventually([&] { return !BoxArea(h().Capture()); }, 10))
             << "Return did not close the box";
     }
-    kill(s().game(), SIGTERM);
-    EXPECT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
+    ExpectQuitByTerm();
 }
 
 TEST_P(WaylandDesk, ADragOnTheTitleBarMovesTheWindow) {
-    ASSERT_TRUE(Start());
-    const Placement before = at_;
-    const int x = at_.ScreenX(300), y = at_.y - 8 * scale_;
+    const Placement before = h().Origin();
+    const int x = before.ScreenX(300), y = before.y - 8 * scale_;
     const auto move = [&](int dx, int dy) {
-        s().Tool(
+        h().Tool(
             {"xdotool", "mousemove", "--sync", std::to_string(x + dx), std::to_string(y + dy)});
     };
     move(1, 0);
     move(0, 0);
-    s().Tool({"xdotool", "mousedown", "1"});
+    h().Tool({"xdotool", "mousedown", "1"});
     for (int step = 1; step <= 4; ++step) move(-20 * step * scale_, -15 * step * scale_);
-    s().Tool({"xdotool", "mouseup", "1"});
-    std::optional<Placement> after;
+    h().Tool({"xdotool", "mouseup", "1"});
     EXPECT_TRUE(Eventually(
         [&] {
-            after = s().Locate(s().Capture(), scale_);
-            return after && after->x < before.x - 40 * scale_ && after->y < before.y - 30 * scale_;
+            return h().Relocate() && h().Origin().x < before.x - 40 * scale_ &&
+                   h().Origin().y < before.y - 30 * scale_;
         },
         10))
         << "the window did not follow the drag from (" << before.x << ", " << before.y << ")";
-    kill(s().game(), SIGTERM);
-    EXPECT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
+    ExpectQuitByTerm();
 }
 
 std::string DeskName(const ::testing::TestParamInfo<Desk>& desk) { return desk.param.name; }
@@ -502,51 +391,37 @@ INSTANTIATE_TEST_SUITE_P(Compositors, WaylandDesk, ::testing::ValuesIn(kDesks), 
 class WaylandOwnTitleBar : public WaylandDesk {};
 
 TEST_P(WaylandOwnTitleBar, TheCloseButtonEndsTheGameWithStatusZero) {
-    ASSERT_TRUE(Start());
     PointerAway();
-    const Area main = MainArea();
-    s().ClickAt(main.x + (kClientWidth - 11) * scale_, main.y - 10 * scale_);
-    EXPECT_EQ(s().AwaitGameExit(15), 0) << "stderr: " << s().GameErrors();
+    Press(kClientWidth - 11, -10);
+    EXPECT_EQ(h().AwaitExit(15), 0) << "stderr: " << GameErrors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Weston, WaylandOwnTitleBar, ::testing::ValuesIn(kDesks, kDesks + 2),
                          DeskName);
 
 // sway changes its output's scale while the game runs: the game draws at the new one, in whole
-// blocks, and still takes its presses where they land.
-TEST(WaylandSwayScale, TheGameFollowsAChangeOfTheOutputsScale) {
-    DesktopSession session(1800, 1400);
-    if (!session.Require({"sway", "swaymsg", "xdotool", "import"})) {
-        if (session.missingTool) GTEST_SKIP() << session.problem;
-        FAIL() << session.problem;
+// blocks, and still takes its presses where they land. The protocol's trace tells the buffers
+// the game makes, which a compositor enlarging the old ones without smoothing would show alike.
+class WaylandSwayScale : public WaylandGame {
+protected:
+    WaylandDesktop Desktop() const override {
+        return {.compositor = WaylandDesktop::kSway, .width = 1800, .height = 1400, .trace = true};
     }
-    Swatches board;
-    const char* assets = std::getenv("TAVRA_E2E_ASSETS");
-    ASSERT_TRUE(assets && board.Load(assets, kBoard.tile)) << "run through ctest";
-    ASSERT_TRUE(session.StartSway("#204060", 1, 1800, 1400)) << session.problem;
-    // The protocol's trace tells the buffers the game makes, which a compositor enlarging the old
-    // ones without smoothing would show alike.
-    ASSERT_NE(session.StartGame({{"WAYLAND_DEBUG", "1"}}), 0);
-    ASSERT_TRUE(Eventually([&] { return session.Locate(session.Capture(), 1).has_value(); }, 60))
-        << "the board never showed; the game's stderr: " << session.GameErrors();
-    std::string answer = session.SwayCommand({"output", "*", "scale", "2"});
+};
+
+TEST_F(WaylandSwayScale, TheGameFollowsAChangeOfTheOutputsScale) {
+    std::string answer = desk().SetOutputScale(2);
     // sway keeps the window's place in the new, smaller layout: back into sight with it.
-    answer += session.SwayCommand({"[app_id=org.example.tavra]", "move", "position", "center"});
-    std::optional<Placement> at;
-    if (!Eventually([&] { return (at = session.Locate(session.Capture(), 2)).has_value(); }, 15)) {
-        session.SaveScreen("wayland-sway-rescaled");
-        FAIL() << "the game is not drawn at the new scale; swaymsg: " << answer;
-    }
-    EXPECT_TRUE(Eventually([&] { return session.WholeBlocks(session.Capture(), *at); }, 5))
+    answer += desk().SwayCommand({"[app_id=org.example.tavra]", "move", "position", "center"});
+    ASSERT_TRUE(Eventually([&] { return h().Relocate(); }, 15))
+        << "the game is not drawn at the new scale; swaymsg: " << answer;
+    EXPECT_TRUE(Eventually([&] { return h().WholeBlocks(h().Capture()); }, 5))
         << "the game's frame is enlarged, not drawn at the new scale";
-    const std::string trace = session.GameErrors();
+    const std::string trace = GameErrors();
     EXPECT_NE(trace.find("set_buffer_scale(2)"), std::string::npos) << "no buffer scale 2";
     // A buffer of twice the window's size each way, 4 bytes a pixel.
     EXPECT_NE(trace.find(", 1522, 1124, 6088, "), std::string::npos) << "no buffer at scale 2";
-    EXPECT_TRUE(PressMovesATile(session, *at, board, [&](int x, int y) {
-        session.ClickAt(at->ScreenX(x), at->ScreenY(y));
-    }));
-    if (::testing::Test::HasFailure()) session.SaveScreen("wayland-sway-rescaled");
+    EXPECT_TRUE(PressMovesATile([&] { return Board(); }, [&](int x, int y) { Press(x, y); }));
 }
 
 }  // namespace

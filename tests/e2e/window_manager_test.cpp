@@ -44,7 +44,7 @@ protected:
             << "run through ctest";
         ASSERT_TRUE(session_.StartOpenbox()) << session_.problem;
         // A desktop opener that fails, so that the help's link brings up the Error box.
-        const test_support::StandInOpener opener(session_.runtimeDir());
+        const test_support::StandInOpener opener(session_.folder());
         opener.Install(1);
         ASSERT_NE(
             session_.StartGame({{"PATH", opener.folder().string() + ":" + std::getenv("PATH")}}),
@@ -55,7 +55,7 @@ protected:
         })) << session_.GameReport();
         main_ = windows[0];
         ASSERT_TRUE(test_support::Eventually([&] {
-            return session_.Locate(session_.Capture(), 1).has_value();
+            return Locate(session_.Capture(), 1).has_value();
         })) << "the game never painted its window";
     }
 
@@ -142,7 +142,7 @@ TEST_F(WindowManager, TheErrorAndCompletionBoxesAreTransientForTheWindowAndCentr
     // The link is pressed once the help panel shows, however long a loaded machine takes.
     const Placement at{main_.x, main_.y, 1};
     const auto linkArea = [&] {
-        return session_.Layout(session_.Capture(), at)
+        return Layout(session_.Capture(), at)
             .Region(kHelpLink.x, kHelpLink.y, kHelpLink.w, kHelpLink.h);
     };
     const std::string beforeHelp = linkArea();
@@ -156,7 +156,7 @@ TEST_F(WindowManager, TheErrorAndCompletionBoxesAreTransientForTheWindowAndCentr
     // The whole game, solved from what the screen shows.
     std::array<int, 16> board{}, pattern{};
     ASSERT_TRUE(test_support::Eventually([&] {
-        const Image layout = session_.Layout(session_.Capture(), at);
+        const Image layout = Layout(session_.Capture(), at);
         board = BoardOf(layout, board_);
         pattern = ReadGrid(layout, 0, 0, kPattern, pattern_);
         return BlankOf(board) >= 0 && std::count(board.begin(), board.end(), kUnknown) == 0 &&
@@ -204,7 +204,7 @@ TEST_F(WindowManager, AnotherClientDestroyingTheWindowEndsTheGameEveryTime) {
             ASSERT_TRUE(test_support::Eventually([&] {
                 const auto windows = session_.Windows("Tavra");
                 if (!windows.empty()) main_ = windows[0];
-                return !windows.empty() && session_.Locate(session_.Capture(), 1).has_value();
+                return !windows.empty() && Locate(session_.Capture(), 1).has_value();
             })) << session_.GameReport();
         }
         session_.Tool({"xdotool", "windowclose", main_.id});

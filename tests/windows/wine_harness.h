@@ -65,10 +65,10 @@ public:
         return true;
     }
     // The main window is the one whose client area fits the game's.
-    std::optional<ClientOrigin> ClientOf(const Window& w) const override {
+    std::optional<Placement> ClientOf(const Window& w) const override {
         const ClientArea area = wine_e2e::ClientOf(w);
         if (area.border < 0 || area.caption <= 0) return std::nullopt;
-        return ClientOrigin{area.x, area.y};
+        return Placement{area.x, area.y};
     }
     int StartSeconds() const override { return 90; }
     // Wine shows every program's windows through the display of the program that opened the
