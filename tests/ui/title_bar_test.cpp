@@ -10,6 +10,7 @@
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/title_bar.h"
+#include "ui_fixture.h"
 
 namespace {
 
@@ -30,13 +31,10 @@ public:
     std::vector<WindowId> moved, minimised;
 };
 
-class TestForm : public ui::TForm {
+// The small test form, recording where the presses that reach it land.
+class TestForm : public ui_test::TestForm {
 public:
-    explicit TestForm(ui::TComponent* owner) : ui::TForm(owner) {
-        Caption = "Test";
-        ClientWidth = 200;
-        ClientHeight = 120;
-        Color = ui::RGB(10, 20, 30);
+    explicit TestForm(ui::TComponent* owner) : ui_test::TestForm(owner) {
         OnMouseDown = [this](ui::TObject*, ui::TMouseButton, ui::TShiftState, int x, int y) {
             presses.push_back({x, y});
         };
