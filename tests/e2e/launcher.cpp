@@ -34,7 +34,7 @@ std::vector<std::string> LinuxGame(std::string& problem) {
 }
 
 std::vector<std::string> X11Launcher::Tools() const {
-    return {"Xvfb", "xdotool", "xwininfo", "import", "convert"};
+    return {"Xvfb", "xdotool", "xwininfo", "convert"};
 }
 
 test_support::Env X11Launcher::Environment(test_support::Env env,

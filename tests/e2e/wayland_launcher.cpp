@@ -41,8 +41,8 @@ WaylandLauncher::~WaylandLauncher() { test_support::End(compositor_); }
 
 std::vector<std::string> WaylandLauncher::Tools() const {
     if (desktop_.compositor == WaylandDesktop::kSway)
-        return {"sway", "swaymsg", "Xvfb", "xdotool", "import", "convert"};
-    return {"weston", "Xvfb", "xdotool", "import", "convert"};
+        return {"sway", "swaymsg", "Xvfb", "xdotool", "convert"};
+    return {"weston", "Xvfb", "xdotool", "convert"};
 }
 
 bool WaylandLauncher::StartDesktop(const XServer& x, const fs::path& home, std::string& problem) {
