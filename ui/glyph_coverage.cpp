@@ -1,12 +1,22 @@
 // Unpacking a glyph's coverage from the table's two-bit kinds and its stream of partial levels.
 #include "ui/glyph_coverage.h"
 
-#include <bit>
+#include <array>
 #include <span>
 #include <vector>
 
 namespace ui::glyphs {
 namespace {
+
+// How many partial pixels each byte of kinds holds: a table, since x86-64's baseline has no
+// instruction that counts bits, and a face's first drawing counts through all its kinds.
+constexpr std::array<std::uint8_t, 256> kPartials = [] {
+    std::array<std::uint8_t, 256> partials{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned pixel = 0; pixel < 4; ++pixel)
+            if (((byte >> (2 * pixel)) & 3) == 2) ++partials[byte];
+    return partials;
+}();
 
 struct Unpacked {
     // Where each glyph's kinds and levels start, worked out when the face is first drawn: the
@@ -27,10 +37,7 @@ Unpacked& UnpackedFace(const Face& face) {
             unpacked.kindsAt.push_back(kinds);
             unpacked.levelsAt.push_back(levels);
             const std::uint32_t bytes = (std::uint32_t{g.width} + 3) / 4 * g.height;
-            // A partial pixel is the only kind with its high bit set.
-            for (std::uint32_t i = 0; i < bytes; ++i)
-                levels += static_cast<std::uint32_t>(
-                    std::popcount(static_cast<std::uint8_t>(face.kinds[kinds + i] & 0xAA)));
+            for (std::uint32_t i = 0; i < bytes; ++i) levels += kPartials[face.kinds[kinds + i]];
             kinds += bytes;
         }
         unpacked.coverage.resize(count);
