@@ -30,8 +30,7 @@ bool XServer::Viewable(const std::string& id) const {
 
 Image XServer::Capture() const {
     Image screen;
-    const test_support::Result probe = Tool({TAVRA_X_PROBE, "capture"});
-    if (probe.status == 0) screen.rgb = probe.out;
+    screen.rgb = server_.ScreenRgb();
     screen.width = server_.width();
     screen.height = server_.height();
     return screen;
