@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "desktop_checks.h"
+#include "opened_page.h"
 #include "desktop_session.h"
 #include "support/eventually.h"
 #include "support/files.h"
@@ -192,7 +193,7 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
         << "holding " << held << " moved the blank from " << blank << " to " << BlankOf(Board())
         << ", not on to the edge";
 
-    // The help link reaches the opener on PATH.
+    // The help link hands the shipped help page to the opener on PATH.
     Press(kHelpButton.cx(), kHelpButton.cy());
     const auto panelShown = [&] {
         const Image layout = s().Layout(s().Capture(), at_);
@@ -203,7 +204,9 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     Press(kHelpLink.x + 40, kHelpLink.cy());
     ASSERT_TRUE(Eventually([&] { return !test_support::ReadFile(OpenerLog()).empty(); }, 10))
         << "the opener was not run";
-    EXPECT_EQ(test_support::ReadFile(OpenerLog()), "1\nhttps://tavra.example.org/\n");
+    const std::string log = test_support::ReadFile(OpenerLog());
+    ASSERT_EQ(log.substr(0, 2), "1\n") << "one argument: " << log;
+    EXPECT_TRUE(NamesTheHelpPage(log.substr(2, log.size() - 3)));
     EXPECT_FALSE(Eventually([&] { return BoxShown(); }, 3))
         << "a box came up for an opener that worked";
 
