@@ -68,6 +68,12 @@ public:
             Run({wine_, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d",
                  "N", "/f"},
                 env);
+        // Every Windows opens .html files with its browser. Wine's HTML engine, which the prefix
+        // leaves out, is what tells Wine so; its browser launcher (winebrowser) hands them to
+        // the desktop's opener once they are named HTML documents.
+        if (ReadFile(fs::path(prefix) / "system.reg").find("[Software\\\\Classes\\\\.html]") ==
+            std::string::npos)
+            Run({wine_, "reg", "add", "HKCR\\.html", "/ve", "/d", "htmlfile", "/f"}, env);
         return true;
     }
     // The main window is the one whose client area fits the game's.
