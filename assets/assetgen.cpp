@@ -1,6 +1,7 @@
-// Build-time generator of the game's pictures and sounds, all drawn and synthesised here.
+// Build-time generator of the game's pictures and sounds, all drawn and synthesised here (the
+// sounds' own generators, chime.cpp and knock.cpp, also run in the page).
 //
-// Usage: tavra_assetgen <output folder>. The output depends on nothing but this file: fixed
+// Usage: tavra_assetgen <output folder>. The output depends on nothing but these files: fixed
 // seeds, our own random numbers (the standard distributions differ between libraries).
 // tavra_assetgen --glyphs ... draws the text faces (glyphgen.cpp); --check-text ... checks the
 // game's strings against them (textcheck.cpp).
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,16 +19,18 @@
 
 #include "chime.h"
 #include "glyphgen.h"
+#include "knock.h"
 #include "media/bmp.h"
 #include "media/image.h"
 #include "media/jpeg.h"
 #include "media/png.h"
-#include "media/wave.h"
+#include "synthesis.h"
 #include "textcheck.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using assets::Random;
+using assets::Smoothstep;
 
 struct Rgb {
     double r = 0, g = 0, b = 0;
@@ -39,34 +41,12 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 }
 Rgb Scale(Rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
 
-double Smoothstep(double e0, double e1, double x) {
-    const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-    return t * t * (3 - 2 * t);
-}
-
 std::uint32_t Pack(Rgb c) {
     const auto channel = [](double v) {
         return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
     };
     return media::Argb(0xFF, channel(c.r), channel(c.g), channel(c.b));
 }
-
-// splitmix64: small, good enough, and the same everywhere.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }  // [0, 1)
-    double Signed() { return 2 * Unit() - 1; }                               // [-1, 1)
-
-private:
-    std::uint64_t state_;
-};
 
 // ---------------------------------------------------------------------------------------
 // Pictures
@@ -274,74 +254,6 @@ media::IndexedImage CloseGlyph() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Sounds
-
-// A damped sine: one resonance of a struck body.
-struct Mode {
-    double hz, amplitude, decay;  // decay: seconds to fall by 1/e
-};
-
-// A block sliding into place: a quiet brush of noise, then the knock of wood on wood.
-std::vector<float> Knock() {
-    constexpr int kRate = 22050, kFrames = 4800;
-    constexpr double kImpact = 0.046;
-    Random random(0x4B4E4F43);
-    const std::array<Mode, 5> modes{{{180, 0.55, 0.032},
-                                     {495, 0.90, 0.024},
-                                     {1010, 0.45, 0.014},
-                                     {1690, 0.28, 0.009},
-                                     {2630, 0.16, 0.005}}};
-    std::array<std::vector<double>, 2> channel;
-    for (int c = 0; c < 2; ++c) {
-        auto& out = channel[static_cast<std::size_t>(c)];
-        out.assign(kFrames, 0.0);
-        // The right ear hears the knock a fraction of a millisecond later and a little duller.
-        const double delay = c == 0 ? 0.0 : 0.00035;
-        const double brightness = c == 0 ? 1.0 : 0.85;
-        double brush = 0, click = 0;
-        for (int i = 0; i < kFrames; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            // Sliding: low-passed noise that grows as the block speeds up, stops at the impact.
-            brush += 0.08 * (random.Signed() - brush);
-            const double slide =
-                t < kImpact ? 0.30 * std::pow(std::sin(0.5 * kPi * t / kImpact), 2) : 0.0;
-            double s = slide * brush;
-            const double since = t - kImpact - delay;
-            if (since >= 0) {
-                const double attack = Smoothstep(0.0, 0.0012, since);
-                for (std::size_t m = 0; m < modes.size(); ++m) {
-                    const Mode& mode = modes[m];
-                    const double amp = mode.amplitude * (m >= 2 ? brightness : 1.0);
-                    // Wood settles a touch lower in pitch as the ring dies.
-                    const double hz = mode.hz * (1 - 0.015 * (1 - std::exp(-since / 0.02)));
-                    s += attack * amp * std::exp(-since / mode.decay) *
-                         std::sin(2 * kPi * hz * since);
-                }
-                // The contact click: a very short burst of bright noise.
-                click += 0.5 * (random.Signed() - click);
-                s += 0.35 * brightness * std::exp(-since / 0.0015) * click;
-            }
-            out[static_cast<std::size_t>(i)] = s;
-        }
-    }
-    double peak = 0;
-    for (const auto& out : channel) {
-        for (double s : out) peak = std::max(peak, std::fabs(s));
-    }
-    std::vector<float> interleaved;
-    interleaved.reserve(2 * kFrames);
-    for (int i = 0; i < kFrames; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const double fade = 1 - Smoothstep(0.19, 0.2177, t);  // nothing left to cut at the end
-        for (const auto& out : channel) {
-            interleaved.push_back(
-                static_cast<float>(0.72 / peak * fade * out[static_cast<std::size_t>(i)]));
-        }
-    }
-    return interleaved;
-}
-
-// ---------------------------------------------------------------------------------------
 
 bool Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
@@ -399,7 +311,7 @@ int main(int argc, char** argv) {
         ok = false;
     }
     ok &= Write(dir / "CloseGlyph.bmp", media::EncodeBmp(CloseGlyph()));
-    ok &= Write(dir / "MOVE.wav", media::EncodeWave(media::kWaveMuLaw, 2, 22050, Knock()));
+    ok &= Write(dir / "MOVE.wav", assets::MoveWave());
     ok &= Write(dir / "DONE.wav", assets::CompletionWave());
     return ok ? 0 : 1;
 }

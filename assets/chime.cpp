@@ -8,16 +8,12 @@
 #include <numbers>
 
 #include "media/wave.h"
+#include "synthesis.h"
 
 namespace assets {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-double Smoothstep(double e0, double e1, double x) {
-    const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
-    return t * t * (3 - 2 * t);
-}
 
 }  // namespace
 

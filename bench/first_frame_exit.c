@@ -1,8 +1,26 @@
 /* Preloaded into any SDL2 or Wayland program: ends it the moment its first frame reaches the
- * display. */
+ * display. With FIRST_FRAME_SMAPS set to a file name, it first copies /proc/self/smaps there, to
+ * show where the resident memory is at that moment. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+static void finish(int status) {
+    const char* copy = getenv("FIRST_FRAME_SMAPS");
+    if (copy && *copy) {
+        int in = open("/proc/self/smaps", O_RDONLY);
+        int out = open(copy, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        char buffer[65536];
+        ssize_t n;
+        while (in >= 0 && out >= 0 && (n = read(in, buffer, sizeof buffer)) > 0)
+            if (write(out, buffer, (size_t)n) != n) break;
+        if (in >= 0) close(in);
+        if (out >= 0) close(out);
+    }
+    _exit(status);
+}
 
 typedef struct SDL_Window SDL_Window;
 typedef struct SDL_Rect SDL_Rect;
@@ -12,14 +30,14 @@ typedef struct SDL_Rect SDL_Rect;
 int SDL_UpdateWindowSurface(SDL_Window* window) {
     int (*real)(SDL_Window*) = (int (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
     int result = real ? real(window) : -1;
-    _exit(result == 0 ? 0 : 3);
+    finish(result == 0 ? 0 : 3);
 }
 
 int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
     int (*real)(SDL_Window*, const SDL_Rect*, int) = (int (*)(
         SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
     int result = real ? real(window, rects, count) : -1;
-    _exit(result == 0 ? 0 : 3);
+    finish(result == 0 ? 0 : 3);
 }
 
 /* Wayland clients of their own (the game's native backend): the first commit of the first
@@ -63,6 +81,6 @@ int wl_display_flush(struct wl_display* display) {
     int (*real)(struct wl_display*) =
         (int (*)(struct wl_display*))dlsym(RTLD_NEXT, "wl_display_flush");
     int result = real ? real(display) : -1;
-    if (first_frame_committed) _exit(result >= 0 ? 0 : 3);
+    if (first_frame_committed) finish(result >= 0 ? 0 : 3);
     return result;
 }

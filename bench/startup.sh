@@ -56,6 +56,24 @@ row "tavra" "$game_us" "$game_lo" "$game_hi" "$game_kib" "$game_kib_lo" "$game_k
 awk -v a="$game_us" -v b="$min_us" -v c="$game_kib" -v d="$min_kib" \
   'BEGIN { printf "  first frame %.2f x the bare window (goal <= 1.1, stretch <= 1.0); peak RSS %.3f x (goal <= 1.10)\n", a / b, c / d }'
 
+# Where the resident memory is at the first frame, by mapping: one run each, after the turns.
+# The kernel maps a file's pages in 64 KiB blocks around each one read, so a library or the
+# executable is resident by the blocks its start-up touches.
+resident() {  # smaps copy -> "KiB name" per mapping name
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = NF >= 6 ? $6 : "[anon]"; sub(".*/", "", name); next }
+       /^Rss:/ { rss[name] += $2 } END { for (n in rss) print rss[n], n }' "$1" | sort -k2
+}
+FIRST_FRAME_SMAPS="$work/smaps.minimal" "$runner" "$preload" "$minimal" >/dev/null
+FIRST_FRAME_SMAPS="$work/smaps.game" "$runner" "$preload" "$game" >/dev/null
+echo "  resident at the first frame, KiB (bare window, tavra, difference), where they differ by 32 KiB or more:"
+join -1 2 -2 2 -a 1 -a 2 -e 0 -o 0,1.1,2.1 <(resident "$work/smaps.minimal") <(resident "$work/smaps.game") |
+  sed "s/^$(basename "$minimal") /(executable) /; s/^$(basename "$game") /(executable) /" |
+  awk '{ m[$1] += $2; g[$1] += $3; tm += $2; tg += $3 }
+       END { for (n in m) if (g[n] - m[n] >= 32 || m[n] - g[n] >= 32)
+               printf "%d\t    %-34s %6d %6d %+6d\n", g[n] - m[n], n, m[n], g[n], g[n] - m[n]
+             printf "%d\t    %-34s %6d %6d %+6d\n", -1e9, "all mappings", tm, tg, tg - tm }' |
+  sort -t "$(printf '\t')" -k1,1nr | cut -f2-
+
 if command -v valgrind >/dev/null; then
   for program in "$minimal" "$game"; do
     LD_PRELOAD="$preload" valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$program" 2>&1 |

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libjpeg62-turbo-dev libgtest-dev
+  libsdl2-dev libx11-dev libxcb1-dev libjpeg62-turbo-dev libgtest-dev
   libfreetype-dev                             # draws the text faces at build time, and in a test
   fonts-wine                                  # the Tahoma-compatible font the text is drawn in
   fonttools                                   # pyftsubset: keeps the characters the game shows

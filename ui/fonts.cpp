@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/glyph_coverage.h"
 #include "ui/glyph_table.h"
 
 namespace ui {
@@ -25,11 +26,16 @@ const Face& FaceFor(const TFont& font) {
     return *best;
 }
 
-// The character's glyph; the face's box for one outside the table, as a font engine draws it.
+// The index of the character's glyph; the face's box for one outside the table, as a font engine
+// draws it.
+std::size_t GlyphIndex(const Face& face, char32_t code) {
+    const auto it = std::lower_bound(face.codes.begin() + 1, face.codes.end(), code);
+    return it != face.codes.end() && *it == code ? static_cast<std::size_t>(it - face.codes.begin())
+                                                 : 0;
+}
+
 const Glyph& GlyphFor(const Face& face, char32_t code) {
-    const auto it = std::lower_bound(face.glyphs.begin() + 1, face.glyphs.end(), code,
-                                     [](const Glyph& g, char32_t c) { return g.code < c; });
-    return it != face.glyphs.end() && it->code == code ? *it : face.glyphs.front();
+    return face.glyphs[GlyphIndex(face, code)];
 }
 
 // Decodes UTF-8; anything malformed is taken byte by byte as Latin-1.
@@ -72,12 +78,12 @@ void DrawTextLine(TCanvas& canvas, const TFont& font, int x, int y, std::string_
                   TColor color) {
     const Face& face = FaceFor(font);
     const int baseline = y + face.ascent;
-    const std::uint8_t* coverage = glyphs::Coverage();
     ForEachChar(text, [&](char32_t ch) {
-        const Glyph& g = GlyphFor(face, ch);
-        if (g.width > 0 && g.height > 0)
-            canvas.BlendMask(x + g.left, baseline - g.top, coverage + g.offset, g.width, g.height,
-                             g.width, color);
+        const std::size_t index = GlyphIndex(face, ch);
+        const Glyph& g = face.glyphs[index];
+        if (const std::uint8_t* coverage = glyphs::CoverageOf(face, index))
+            canvas.BlendMask(x + g.left, baseline - g.top, coverage, g.width, g.height, g.width,
+                             color);
         x += g.advance;
     });
 }

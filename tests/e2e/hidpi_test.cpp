@@ -22,7 +22,7 @@ constexpr Rect kStaticAreas[] = {
 
 TEST(HiDpi, At192DpiTheWindowIsDoubledInWholePixelsAndPressedWhereItShows) {
     DesktopSession session(2560, 1600);
-    if (!session.Require({"xdotool", "xwininfo", "import", "convert", "xrdb"})) {
+    if (!session.Require({"xdotool", "xwininfo", "convert", "xrdb"})) {
         if (session.missingTool) GTEST_SKIP() << session.problem;
         FAIL() << session.problem;
     }

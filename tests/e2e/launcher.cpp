@@ -7,7 +7,7 @@
 namespace e2e {
 
 std::vector<std::string> X11Launcher::Tools() const {
-    return {"Xvfb", "xdotool", "xwininfo", "import", "convert"};
+    return {"Xvfb", "xdotool", "xwininfo", "convert"};
 }
 
 std::vector<std::string> X11Launcher::Command(std::string& problem) const {

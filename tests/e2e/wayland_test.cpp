@@ -64,7 +64,7 @@ protected:
         scale_ = GetParam();
         // Just room for weston's output: reading the screen is most of these tests' time.
         DesktopSession& session = session_.emplace(840 * scale_, 700 * scale_);
-        if (!session.Require({"weston", "xdotool", "xwininfo", "import", "convert"})) {
+        if (!session.Require({"weston", "xdotool", "xwininfo", "convert"})) {
             if (session.missingTool) GTEST_SKIP() << session.problem;
             FAIL() << session.problem;
         }
@@ -318,7 +318,7 @@ protected:
         scale_ = desk.scale;
         const int width = 900 * scale_, height = 740 * scale_;
         DesktopSession& session = session_.emplace(width, height);
-        if (!session.Require({desk.sway ? "sway" : "weston", "xdotool", "import"})) {
+        if (!session.Require({desk.sway ? "sway" : "weston", "xdotool"})) {
             if (session.missingTool) GTEST_SKIP() << session.problem;
             FAIL() << session.problem;
         }
@@ -519,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(Weston, WaylandOwnTitleBar, ::testing::ValuesIn(kDesks,
 // blocks, and still takes its presses where they land.
 TEST(WaylandSwayScale, TheGameFollowsAChangeOfTheOutputsScale) {
     DesktopSession session(1800, 1400);
-    if (!session.Require({"sway", "swaymsg", "xdotool", "import"})) {
+    if (!session.Require({"sway", "swaymsg", "xdotool"})) {
         if (session.missingTool) GTEST_SKIP() << session.problem;
         FAIL() << session.problem;
     }

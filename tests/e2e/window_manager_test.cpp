@@ -34,7 +34,7 @@ std::vector<long> Numbers(const std::string& line) {
 class WindowManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!session_.Require({"openbox", "xdotool", "xwininfo", "xprop", "import", "convert"})) {
+        if (!session_.Require({"openbox", "xdotool", "xwininfo", "xprop", "convert"})) {
             if (session_.missingTool) GTEST_SKIP() << session_.problem;
             FAIL() << session_.problem;
         }
@@ -180,7 +180,7 @@ TEST_F(WindowManager, TheErrorAndCompletionBoxesAreTransientForTheWindowAndCentr
 // its top-left part reachable, not centred off both edges.
 TEST(SmallScreen, TheWindowSitsAtTheTopLeft) {
     DesktopSession session(640, 480);
-    if (!session.Require({"xdotool", "xwininfo", "import", "convert"})) {
+    if (!session.Require({"xdotool", "xwininfo", "convert"})) {
         if (session.missingTool) GTEST_SKIP() << session.problem;
         FAIL() << session.problem;
     }

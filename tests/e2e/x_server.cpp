@@ -1,8 +1,7 @@
-// Listing, reading and pressing windows on the private X server through xdotool, xwininfo and
-// import.
+// Listing and reading windows on the private X server through the tests' own probe, and pressing
+// them through xdotool.
 #include "x_server.h"
 
-#include <cstdlib>
 #include <sstream>
 
 namespace e2e {
@@ -19,28 +18,19 @@ test_support::Result XServer::Tool(const std::vector<std::string>& args) const {
 
 std::vector<Window> XServer::Windows(const std::string& title) const {
     std::vector<Window> found;
-    std::istringstream ids(
-        Tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).out);
-    std::string id;
-    while (ids >> id) {
-        const std::string report = Tool({"xwininfo", "-id", id}).out;
-        if (report.find("IsViewable") == std::string::npos) continue;
-        const auto number = [&](const char* label) {
-            return static_cast<int>(Field(report, label));
-        };
-        found.push_back({id, number("Absolute upper-left X:"), number("Absolute upper-left Y:"),
-                         number("Width:"), number("Height:")});
-    }
+    std::istringstream lines(Tool({TAVRA_X_PROBE, "windows", title}).out);
+    Window w;
+    while (lines >> w.id >> w.x >> w.y >> w.width >> w.height) found.push_back(w);
     return found;
 }
 
 bool XServer::Viewable(const std::string& id) const {
-    return Tool({"xwininfo", "-id", id}).out.find("IsViewable") != std::string::npos;
+    return Tool({TAVRA_X_PROBE, "viewable", id}).status == 0;
 }
 
 Image XServer::Capture() const {
     Image screen;
-    screen.rgb = Tool({"import", "-silent", "-window", "root", "-depth", "8", "rgb:-"}).out;
+    screen.rgb = server_.ScreenRgb();
     screen.width = server_.width();
     screen.height = server_.height();
     return screen;

@@ -37,7 +37,7 @@ public:
     // Visible top-level windows whose title is exactly `title`.
     std::vector<Window> Windows(const std::string& title) const;
     bool Viewable(const std::string& id) const;
-    // The whole screen, or an invalid image when import failed.
+    // The whole screen, or an invalid image when it could not be read.
     Image Capture() const;
     // Left-button presses at points of a window, in order.
     void Click(const std::string& window, const std::vector<std::pair<int, int>>& points) const;

@@ -16,7 +16,7 @@
 #include "ui/resources.h"
 
 namespace test_assets {
-std::span<const ui::Resource> DesktopSounds();  // the build machine's DONE.wav, embedded here
+std::span<const ui::Resource> DesktopSounds();  // the build machine's sounds, embedded here
 }
 
 namespace {
@@ -344,23 +344,28 @@ TEST(Assets, DoneSwellsThenFadesSlowly) {
     for (std::size_t i = tail; i < levels.size(); ++i) EXPECT_LT(levels[i], loudest / 10) << i;
 }
 
-// The page makes the completion sound with its generator instead of downloading it: what it
-// plays must be the desktop's samples, bit for bit. Here the desktop's file is the one the build
-// machine wrote, embedded in this test; the game's is the one its table gives.
-TEST(Assets, TheCompletionSoundIsTheDesktopsWhereverItIsMade) {
-    const auto desktop = ui::FindIn(test_assets::DesktopSounds(), "WAVE", "DONE");
-    const auto game = Find("WAVE", "DONE");
-    const auto desktopInfo = media::ParseWave(desktop), gameInfo = media::ParseWave(game);
-    ASSERT_TRUE(desktopInfo && gameInfo);
-    const std::vector<float> expected = media::DecodeSamples(*desktopInfo);
-    const std::vector<float> made = media::DecodeSamples(*gameInfo);
-    ASSERT_EQ(made.size(), expected.size());
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < made.size(); ++i)
-        differ += std::memcmp(&made[i], &expected[i], sizeof(float)) != 0;
-    EXPECT_EQ(differ, 0u) << "of " << made.size() << " samples";
-    EXPECT_EQ(gameInfo->sampleRate, desktopInfo->sampleRate);
-    EXPECT_TRUE(std::equal(game.begin(), game.end(), desktop.begin(), desktop.end()));
+// The page makes the sounds with their generators instead of downloading them: what it plays
+// must be the desktop's samples, bit for bit. Here the desktop's files are the ones the build
+// machine wrote, embedded in this test; the game's are the ones its table gives.
+TEST(Assets, TheSoundsAreTheDesktopsWhereverTheyAreMade) {
+    for (const char* name : {"MOVE", "DONE"}) {
+        SCOPED_TRACE(name);
+        const auto desktop = ui::FindIn(test_assets::DesktopSounds(), "WAVE", name);
+        const auto game = Find("WAVE", name);
+        const auto desktopInfo = media::ParseWave(desktop), gameInfo = media::ParseWave(game);
+        ASSERT_TRUE(desktopInfo && gameInfo);
+        const std::vector<float> expected = media::DecodeSamples(*desktopInfo);
+        const std::vector<float> made = media::DecodeSamples(*gameInfo);
+        ASSERT_EQ(made.size(), expected.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            differ += std::memcmp(&made[i], &expected[i], sizeof(float)) != 0;
+        EXPECT_EQ(differ, 0u) << "of " << made.size() << " samples";
+        EXPECT_EQ(gameInfo->formatTag, desktopInfo->formatTag);
+        EXPECT_EQ(gameInfo->channels, desktopInfo->channels);
+        EXPECT_EQ(gameInfo->sampleRate, desktopInfo->sampleRate);
+        EXPECT_TRUE(std::equal(game.begin(), game.end(), desktop.begin(), desktop.end()));
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Pixel arithmetic on captures, telling the six swatches apart, and a grid's cells on screen.
 #include "support/screen.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <span>
 
-#include "support/process.h"
+#include "media/jpeg.h"
+#include "support/files.h"
 
 namespace test_support {
 
@@ -57,13 +60,21 @@ Rect Centre(int size) {
 
 bool Swatches::Load(const std::filesystem::path& assets, int size) {
     for (std::size_t i = 0; i < kSwatchNames.size(); ++i) {
+        const std::string bytes = ReadFile(assets / (std::string(kSwatchNames[i]) + ".jpg"));
+        const auto picture = media::DecodeJpeg(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        if (!picture) return false;
+        // Sampled to the tile's size, each pixel from the source pixel under its centre.
         Image img;
         img.width = img.height = size;
-        const std::string geometry = std::to_string(size) + "x" + std::to_string(size) + "!";
-        const std::string file = (assets / (std::string(kSwatchNames[i]) + ".jpg")).string();
-        img.rgb =
-            Run({"convert", file, "-sample", geometry, "-depth", "8", "rgb:-"}, CurrentEnv()).out;
-        if (!img.Valid()) return false;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const std::uint32_t p = picture->At((2 * x + 1) * picture->width / (2 * size),
+                                                    (2 * y + 1) * picture->height / (2 * size));
+                img.rgb += static_cast<char>((p >> 16) & 0xFF);
+                img.rgb += static_cast<char>((p >> 8) & 0xFF);
+                img.rgb += static_cast<char>(p & 0xFF);
+            }
         const Rect t = UpperTriangle(size);
         refs_[i] = img.Average(t.x, t.y, t.w, t.h);
     }

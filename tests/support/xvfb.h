@@ -6,6 +6,8 @@
 
 #include <string>
 
+struct xcb_connection_t;
+
 namespace test_support {
 
 class Xvfb {
@@ -22,8 +24,12 @@ public:
     pid_t pid() const { return pid_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // The screen as rows of 8-bit RGB, read through the test's own connection (no process, no
+    // ImageMagick); empty when it cannot be read within a few seconds.
+    std::string ScreenRgb() const;
 
 private:
+    mutable xcb_connection_t* x_ = nullptr;
     pid_t pid_ = 0;
     std::string display_;
     int width_, height_;

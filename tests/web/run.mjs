@@ -66,6 +66,15 @@ function probe() {
     wrap('setTimeout', 'timers');
     wrap('setInterval', 'timers');
     wrap('requestAnimationFrame', 'frames');
+    // When the program's compiling starts and when it is ready to run (the bench's breakdown).
+    for (const name of ['instantiate', 'instantiateStreaming']) {
+        const original = WebAssembly[name];
+        if (!original) continue;
+        WebAssembly[name] = function (...a) {
+            p.compileStart ??= performance.now();
+            return original.apply(this, a).then((r) => { p.compiled ??= performance.now(); return r; });
+        };
+    }
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (...a) {
         if (p.firstPut === null) p.firstPut = performance.now();
@@ -227,10 +236,10 @@ if (args.bench) {
         await page.evaluateOnNewDocument(probe);
         await page.goto(url);
         await until(page, () => __probe.puts > 0, null, 'the first frame');
-        const frame = await page.evaluate(() => __probe.firstPut);
+        const {frame, compileStart, compiled} = await page.evaluate(() => ({frame: __probe.firstPut, compileStart: __probe.compileStart, compiled: __probe.compiled}));
         const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN);
         await context.close();
-        return {frame, paint};
+        return {frame, paint, compileStart, compile: compiled - compileStart, run: frame - compiled};
     };
     // The game and the minimal page load taking turns, so that the machine's load falls on both.
     const runs = Number(process.env.WEB_BENCH_RUNS ?? 21);
@@ -256,6 +265,12 @@ if (args.bench) {
     console.log(`web bench, headless Chromium, medians of ${runs} loads each, taking turns`);
     console.log(`  first frame from navigation: ${game.toFixed(0)} ms (minimal page ${minimal.toFixed(0)} ms, ratio ${(game / minimal).toFixed(2)}, goal <= 1.5)`);
     console.log(`  navigation to a visible loading state (first paint): ${gameLoad.paint.toFixed(0)} ms (minimal page's first paint ${minimalLoad.paint.toFixed(0)} ms)`);
+    // Where the first frame's time goes: until the program is downloaded and its compiling
+    // starts, compiling and instantiating it, then running it (start-up, main() and the first
+    // paint) until the frame is put.
+    const parts = (loads) => ['compileStart', 'compile', 'run'].map((k) => median(loads.map((l) => l[k])).toFixed(0));
+    const [gs, gc, gr] = parts(gameLoads), [ms, mc, mr] = parts(minimalLoads);
+    console.log(`  first frame made of: download to compile ${gs} ms, compile and instantiate ${gc} ms, run to the frame ${gr} ms (minimal page ${ms}, ${mc}, ${mr} ms)`);
     console.log(`  bytes gzipped: ${(gz(siteFiles) / 1024).toFixed(0)} KiB (wasm ${(gz([siteFiles[2]]) / 1024).toFixed(0)} KiB, script ${(gz([siteFiles[1]]) / 1024).toFixed(0)} KiB; minimal page ${(gz(minimalFiles) / 1024).toFixed(0)} KiB; goal <= 250 KiB)`);
     console.log(`  wasm heap: ${(heap / 1048576).toFixed(1)} MiB`);
     console.log(`  idle callbacks a second: ${idleStart.toFixed(1)} before the first move, ${idleClock.toFixed(1)} with the clock running`);

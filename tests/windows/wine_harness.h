@@ -33,7 +33,7 @@ inline ClientArea ClientOf(const Window& w) {
 class WineLauncher : public Launcher {
 public:
     std::vector<std::string> Tools() const override {
-        return {wine_, "Xvfb", "xdotool", "xwininfo", "xprop", "import", "convert"};
+        return {wine_, "Xvfb", "xdotool", "xwininfo", "xprop", "convert"};
     }
     std::string Installer() const override { return "tools/windows/install-deps.sh"; }
     // Started in a folder of its own, not the game's, as from a shortcut: the folder holds a

@@ -23,9 +23,10 @@ build() {  # <name> <source dir> <cmake options...>
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "${@:3}"
 }
 
-# No SIMD: WebAssembly has no x86 or Arm vector code to run.
-build libjpeg-turbo "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
-  -DWITH_JPEG8=OFF -DWITH_SIMD=OFF
+# No SIMD: WebAssembly has no x86 or Arm vector code to run. No arithmetic coding: the game's
+# pictures are Huffman-coded, and the page would download its decoder for nothing.
+build libjpeg-turbo-huffman "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+  -DWITH_JPEG8=OFF -DWITH_SIMD=OFF -DWITH_ARITH_DEC=OFF -DWITH_ARITH_ENC=OFF
 # GoogleTest as Debian ships its source in libgtest-dev, for the headless suites under node.
 build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
 licenses="$prefix/share/licenses"
