@@ -11,9 +11,11 @@
 #include "ui/sysutils.h"
 #include "ui/timer.h"
 
-// The web site that the help panel links to, and the name it shows.
-inline constexpr const char* SiteAddress = "https://tavra.example.org/";
-inline constexpr const char* SiteName = "tavra.example.org";
+// The web address that the help panel's link opens: the project's home page where the build
+// names one, else the help page shipped with the game.
+std::string SiteAddress();
+// What the link's caption names after "Visit ": the home page's host, or the help page.
+std::string SiteName();
 
 class TForm1 : public ui::TForm {
 public:

@@ -1,5 +1,6 @@
 // The help panel and its web link.
 #include "blocker/blocker.h"
+#include "blocker/home_page.h"
 #include "ui/shell.h"
 
 using namespace ui;
@@ -16,6 +17,12 @@ std::string FileNamePart(const std::string& address) {
 }
 }  // namespace
 
+std::string SiteAddress() {
+    return *HomePage != '\0' ? std::string(HomePage) : ShippedFileAddress(HelpPageName);
+}
+
+std::string SiteName() { return *HomePage != '\0' ? HomePageHost : "the Tavra help page"; }
+
 void TForm1::SpeedButton2Click(TObject*) {
     Label6->Caption = HelpText;
     Panel1->Visible = true;
@@ -28,7 +35,7 @@ void TForm1::Panel1MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
 }
 
 void TForm1::Label7MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
-    const std::string address = SiteAddress;
+    const std::string address = SiteAddress();
     // The desktop may answer later than the press; the box comes up whenever it refuses.
     ShellOpen(address, [address] {
         Application->MessageBox("Failed to execute " + FileNamePart(address), "Error",

@@ -135,8 +135,7 @@ void TForm1::CreateDesignedControls() {
     Label6->WordWrap = true;
     SpeedButton3 = FlatButton(Panel1, this, kHelpOk, "OK", Panel1->Font);
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
-    Label7 = Text(Panel1, this, kHelpLink, (std::string("Visit ") + SiteName).c_str(), Panel1->Font,
-                  true);
+    Label7 = Text(Panel1, this, kHelpLink, ("Visit " + SiteName()).c_str(), Panel1->Font, true);
     Label7->Cursor = TCursor::HandPoint;
     Label7->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         Label7MouseDown(s, b, sh, x, y);

@@ -167,6 +167,10 @@ public:
     // Hands an address to the desktop's opener without waiting for it. False when it could
     // not be started or reported a failure.
     virtual bool OpenAddress(const std::string& address) = 0;
+    // The address to hand to OpenAddress for a file the program ships beside itself (its help
+    // page), by the file's plain name: found from where the program is, never from the current
+    // folder, and whether or not the file is there.
+    virtual std::string ShippedFileAddress(const std::string& name) = 0;
 
     // Why the backend cannot go on, in one line, once WaitEvent has answered Failed; empty
     // before. Nothing by default: a backend that never fails.

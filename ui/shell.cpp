@@ -9,4 +9,8 @@ void ShellOpen(const std::string& address, std::function<void()> failed) {
     Application->OpenAddress(address, std::move(failed));
 }
 
+std::string ShippedFileAddress(const std::string& name) {
+    return Application->Platform().ShippedFileAddress(name);
+}
+
 }  // namespace ui

@@ -1,4 +1,5 @@
-// The desktop shell: hands an address to the desktop's default handler.
+// The desktop shell: hands an address to the desktop's default handler, and addresses the
+// program's own shipped files.
 #pragma once
 
 #include <functional>
@@ -10,5 +11,8 @@ namespace ui {
 // cannot: at once when the handler refuses straight away, or later from the message loop when
 // the desktop reports a failure after the call returned.
 void ShellOpen(const std::string& address, std::function<void()> failed);
+
+// The address ShellOpen takes for a file the program ships beside itself, by its plain name.
+std::string ShippedFileAddress(const std::string& name);
 
 }  // namespace ui

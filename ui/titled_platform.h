@@ -37,6 +37,9 @@ public:
         inner_.PlayWave(name, wave);
     }
     bool OpenAddress(const std::string& address) override { return inner_.OpenAddress(address); }
+    std::string ShippedFileAddress(const std::string& name) override {
+        return inner_.ShippedFileAddress(name);
+    }
     std::string Failure() const override { return inner_.Failure(); }
 
 private:

@@ -73,6 +73,8 @@ public:
     std::vector<std::string> addresses;
     std::vector<Dialog> dialogs;
     bool openAddressResult = true;
+    // Where the program's shipped files are, as the start of their addresses.
+    std::string shippedFiles = "file:///opt/tavra/";
     // Windows of this role cannot be created: OpenWindow answers 0.
     std::optional<WindowRole> refuseRole;
 
@@ -92,6 +94,7 @@ public:
     double LocalDateTime() override;
     void PlayWave(std::string_view name, std::span<const std::uint8_t> wave) override;
     bool OpenAddress(const std::string& address) override;
+    std::string ShippedFileAddress(const std::string& name) override { return shippedFiles + name; }
     std::string Failure() const override { return failure_; }
 
 private:

@@ -21,6 +21,7 @@
 #include "platform/common/geometry.h"
 #include "platform/common/scale_frame.h"
 #include "platform/desktop_opener.h"
+#include "platform/shipped_files.h"
 #include "platform/display_choice.h"
 #include "platform/posix_time.h"
 #include "platform/sdl/key_map.h"
@@ -319,6 +320,10 @@ public:
                 DesktopOpener::kGrace, ownVariables_);
         }
         return opener_->Open(address);
+    }
+
+    std::string ShippedFileAddress(const std::string& name) override {
+        return platform::ShippedFileAddress(name);
     }
 
     std::string Failure() const override { return failure_; }

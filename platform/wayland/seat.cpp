@@ -209,7 +209,8 @@ void Seat::OnTouchDown(void* data, wl_touch*, std::uint32_t serial, std::uint32_
     self->touchY_ = Pixel(y);
     // The finger arrives where it presses, as a pointer would move there first.
     self->QueueMove(window, self->touchX_, self->touchY_);
-    self->Button(window, self->touchX_, self->touchY_, kFingerButton, true, time);
+    self->Button(window, self->touchX_, self->touchY_, kFingerButton, true, time,
+                 common::DoubleClickRule::kFingerSlop);
 }
 
 void Seat::OnTouchMotion(void* data, wl_touch*, std::uint32_t, std::int32_t id, wl_fixed_t x,
@@ -239,7 +240,8 @@ void Seat::OnTouchCancel(void* data, wl_touch*) {
     OnTouchUp(data, nullptr, 0, 0, *self->finger_);
 }
 
-void Seat::Button(WindowId window, int x, int y, int index, bool down, std::uint32_t time) {
+void Seat::Button(WindowId window, int x, int y, int index, bool down, std::uint32_t time,
+                  int slop) {
     if (down) {
         heldButtons_ |= 1u << index;
     } else {
@@ -249,7 +251,7 @@ void Seat::Button(WindowId window, int x, int y, int index, bool down, std::uint
     constexpr MouseButton kButtons[] = {MouseButton::Left, MouseButton::Right, MouseButton::Middle};
     Event event{down ? EventType::MouseDown : EventType::MouseUp, window, x, y, kButtons[index]};
     event.shift = Modifiers();
-    if (down && doubleClick_.Press(window, index, x, y, time)) event.shift |= kDoubleClick;
+    if (down && doubleClick_.Press(window, index, x, y, time, slop)) event.shift |= kDoubleClick;
     events_.push_back(event);
 }
 

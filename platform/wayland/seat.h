@@ -84,8 +84,10 @@ private:
     static void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
                       std::uint32_t state);
 
-    // A press or release at (x, y) of `window`, from the pointer or a finger.
-    void Button(WindowId window, int x, int y, int index, bool down, std::uint32_t time);
+    // A press or release at (x, y) of `window`, from the pointer or a finger; `slop`, the
+    // double-click distance of a press.
+    void Button(WindowId window, int x, int y, int index, bool down, std::uint32_t time,
+                int slop = common::DoubleClickRule::kSlop);
     void QueueMove(WindowId window, int x, int y);
     void QueueKey(xkb_keycode_t code);
     bool EnsureKeymap();

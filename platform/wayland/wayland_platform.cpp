@@ -24,6 +24,7 @@
 #include "platform/common/geometry.h"
 #include "platform/common/hidpi.h"
 #include "platform/desktop_opener.h"
+#include "platform/shipped_files.h"
 #include "platform/posix_time.h"
 #include "platform/sound/sdl_audio.h"
 #include "platform/wayland/connection.h"
@@ -203,6 +204,10 @@ public:
         return opener_->Open(address);
     }
 
+    std::string ShippedFileAddress(const std::string& name) override {
+        return platform::ShippedFileAddress(name);
+    }
+
     std::string Failure() const override { return failure_; }
 
 private:
@@ -365,6 +370,9 @@ public:
         platform_->PlayWave(n, w);
     }
     bool OpenAddress(const std::string& a) override { return platform_->OpenAddress(a); }
+    std::string ShippedFileAddress(const std::string& n) override {
+        return platform_->ShippedFileAddress(n);
+    }
     std::string Failure() const override { return platform_->Failure(); }
 
 private:

@@ -81,12 +81,17 @@ mergeInto(LibraryManager.library, {
             return [Math.min(Math.max(x, 0), w.width - 1), Math.min(Math.max(y, 0), w.height - 1)];
         },
 
-        // Hands a pointer event to the program: kind 0 press, 1 release, 2 move, 3 leave.
+        // Hands a pointer event to the program: kind 0 press, 1 release, 2 move, 3 leave. A
+        // finger's (touch or pen) carries the layout pixels one CSS pixel spans, for its wider
+        // double-tap distance.
         pointer: function(w, kind, e, button) {
             const at = kind === 3 ? [0, 0] : TavraPage.place(w, e);
             const mods = (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0);
+            const finger = e.pointerType && e.pointerType !== 'mouse' ?
+                w.width / w.canvas.getBoundingClientRect().width :
+                0;
             if (kind < 2) TavraPage.unlockAudio();
-            Module['_TavraPointer'](w.id, kind, button, e.buttons | 0, at[0], at[1], mods);
+            Module['_TavraPointer'](w.id, kind, button, e.buttons | 0, at[0], at[1], mods, finger);
         },
 
         // A mouse through its own events, every button; touch and pen through pointer events: a tap

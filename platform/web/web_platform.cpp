@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <memory>
@@ -155,6 +156,10 @@ public:
         return JsOpenAddress(address.c_str()) != 0;
     }
 
+    // The site's files sit beside its page; the browser resolves the name against the page's
+    // own address, wherever the site is served from.
+    std::string ShippedFileAddress(const std::string& name) override { return name; }
+
 private:
     struct Window {
         WindowRole role;
@@ -192,8 +197,9 @@ private:
 public:
     // A pointer event from the page, in the window's layout pixels: kind 0 press, 1 release,
     // 2 move, 3 leave; button 0 left, 1 middle, 2 right; buttons the page's mask of those held.
+    // `finger`: 0 for a mouse; for touch and pen, the layout pixels one CSS pixel spans.
     void Pointer(WindowId window, int kind, int button, unsigned buttons, int x, int y,
-                 unsigned mods) {
+                 unsigned mods, double finger) {
         if (windows_.count(window) == 0) return;
         Event e;
         e.window = window;
@@ -211,7 +217,7 @@ public:
                                          : MouseButton::Right;
                 e.shift = mods | held_;
                 if (e.type == EventType::MouseDown &&
-                    doubleClick_.Press(window, button, x, y, MonotonicMs()))
+                    doubleClick_.Press(window, button, x, y, MonotonicMs(), Slop(finger)))
                     e.shift |= kDoubleClick;
                 break;
             case 2:
@@ -237,6 +243,12 @@ public:
     }
 
 private:
+    // A finger's double-tap distance is in CSS pixels, as its size on the screen is: in layout
+    // pixels it grows where the page shrinks the game to fit.
+    static int Slop(double finger) {
+        if (!(finger > 0)) return common::DoubleClickRule::kSlop;
+        return static_cast<int>(std::lround(common::DoubleClickRule::kFingerSlop * finger));
+    }
     static unsigned Modifiers(bool shift, bool alt, bool ctrl) {
         return (shift ? kShift : 0u) | (alt ? kAlt : 0u) | (ctrl ? kCtrl : 0u);
     }
@@ -276,10 +288,10 @@ private:
 // The page's way in: pointer events and the boxes' close buttons.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void TavraPointer(int window, int kind, int button, int buttons, int x, int y,
-                                       int mods) {
+                                       int mods, double finger) {
     if (auto* self = platform::WebPlatform::Application())
         self->Pointer(static_cast<platform::WindowId>(window), kind, button,
-                      static_cast<unsigned>(buttons), x, y, static_cast<unsigned>(mods));
+                      static_cast<unsigned>(buttons), x, y, static_cast<unsigned>(mods), finger);
 }
 EMSCRIPTEN_KEEPALIVE void TavraClose(int window) {
     if (auto* self = platform::WebPlatform::Application())

@@ -17,6 +17,7 @@
 #include "platform/common/geometry.h"
 #include "platform/common/hidpi.h"
 #include "platform/diagnostic.h"
+#include "platform/win32/shell_paths.h"
 #include "platform/win32/system_calls.h"
 #include "platform/win32/win32_platform.h"
 
@@ -279,10 +280,15 @@ public:
 
     bool OpenAddress(const std::string& address) override {
         const Win* main = MainWindow();
+        const std::string file = win32::ShellName(address);
         const std::intptr_t result = win32::Calls().shellExecute(
-            main ? main->hwnd : nullptr, "open", address.c_str(), "", "", SW_SHOWNORMAL);
+            main ? main->hwnd : nullptr, "open", file.c_str(), "", "", SW_SHOWNORMAL);
         // The shell's codes up to 32 are errors (32 itself is a missing DLL).
         return result > 32;
+    }
+
+    std::string ShippedFileAddress(const std::string& name) override {
+        return win32::ShippedFilePath(name);
     }
 
     // The window procedure's work, by what each message is about; the system's own handling

@@ -2,7 +2,8 @@
 //
 // Implements every call: windows with a DIB blit of the frame, a message wait up to the
 // deadline, the tick count and the local time, PlaySoundA on the executable's WAVE
-// resources (the name is what is played, the bytes are ignored), ShellExecuteA "open".
+// resources (the name is what is played, the bytes are ignored), ShellExecuteA "open" (in the
+// ANSI code page), the shipped files beside the executable.
 // Failure: none (the default). Lacks: the icon pixels of a WindowRequest (the window takes
 // MAINICON from the executable instead).
 #pragma once

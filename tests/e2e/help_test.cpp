@@ -1,6 +1,7 @@
 // The real game's help panel and web link in its own Xvfb, with a stand-in opener as the only
 // program on PATH.
 #include "e2e_support.h"
+#include "opened_page.h"
 
 namespace e2e {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(Help, PanelOpensAndClosesByOkOrByAPressOnIt) {
     }
 }
 
-TEST_F(Help, TheLinkHandsTheSiteAddressToTheOpener) {
+TEST_F(Help, TheLinkHandsTheShippedHelpPageToTheOpener) {
     h().InstallOpener(0);
     fs::remove(h().openerLog);
     OpenPanel();
@@ -49,8 +50,10 @@ TEST_F(Help, TheLinkHandsTheSiteAddressToTheOpener) {
         const std::string log = ReadFile(h().openerLog);
         return std::count(log.begin(), log.end(), '\n') >= 2;
     })) << "the opener was not run";
-    EXPECT_EQ(ReadFile(h().openerLog), "1\nhttps://tavra.example.org/\n")
-        << "argument count, then each argument";
+    const std::string log = ReadFile(h().openerLog);
+    ASSERT_EQ(log.substr(0, 2), "1\n") << "one argument: " << log;
+    EXPECT_TRUE(NamesTheHelpPage(log.substr(2, log.size() - 3)));
+    EXPECT_EQ(log.back(), '\n');
     // OK is handled only after the link's handler has returned, so an Error box would be up by
     // then.
     h().Click(kHelpOk);

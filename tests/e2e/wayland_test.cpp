@@ -12,6 +12,7 @@
 
 #include "desktop_checks.h"
 #include "e2e_support.h"
+#include "opened_page.h"
 #include "wayland_launcher.h"
 
 namespace e2e {
@@ -149,13 +150,15 @@ TEST_P(Wayland, PressesKeysHeldKeysTheHelpLinkAndItsErrorBoxThenClose) {
     EXPECT_TRUE(reached) << "holding " << held << " moved the blank from " << blank << " to "
                          << BlankOf(Board()) << ", not on to the edge";
 
-    // The help link reaches the opener on PATH.
+    // The help link hands the shipped help page to the opener on PATH.
     Press(kHelpButton.cx(), kHelpButton.cy());
     ASSERT_TRUE(Eventually([&] { return PanelShown(); }, 10)) << "the help panel did not open";
     Press(kHelpLink.x + 40, kHelpLink.cy());
     ASSERT_TRUE(Eventually([&] { return !test_support::ReadFile(OpenerLog()).empty(); }, 10))
         << "the opener was not run";
-    EXPECT_EQ(test_support::ReadFile(OpenerLog()), "1\nhttps://tavra.example.org/\n");
+    const std::string log = test_support::ReadFile(OpenerLog());
+    ASSERT_EQ(log.substr(0, 2), "1\n") << "one argument: " << log;
+    EXPECT_TRUE(NamesTheHelpPage(log.substr(2, log.size() - 3)));
     // OK is handled only after the link's handler has returned, so an Error box would be up by
     // then.
     Press(kHelpOk.cx(), kHelpOk.cy());

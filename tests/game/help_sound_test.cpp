@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "blocker/home_page.h"
 #include "support/game_fixture.h"
 #include "ui/sound.h"
 
@@ -66,20 +67,73 @@ INSTANTIATE_TEST_SUITE_P(
                                  kHelpButton.CentreY(), true}),
     [](const ::testing::TestParamInfo<PanelPress>& p) { return std::string(p.param.name); });
 
-TEST_F(HelpTest, TheLinkOpensTheSiteAddress) {
+// The build's link without a home page: the help page shipped with the game, wherever the
+// platform keeps it; the caption names what it opens.
+class ShippedHelpTest : public HelpTest {
+protected:
+    void SetUp() override {
+        if (*HomePage != '\0') GTEST_SKIP() << "this build links to its home page, " << HomePage;
+        HelpTest::SetUp();
+    }
+};
+
+TEST_F(ShippedHelpTest, TheLinkOpensTheShippedHelpPage) {
+    EXPECT_EQ(form->Label7->Caption, "Visit the Tavra help page");
     ClickOn(form->SpeedButton2);  // "?"
     ClickOn(form->Label7);
-    EXPECT_EQ(platform.addresses, std::vector<std::string>{"https://tavra.example.org/"});
+    EXPECT_EQ(platform.addresses, std::vector<std::string>{"file:///opt/tavra/help.html"});
     EXPECT_TRUE(platform.dialogs.empty());
     EXPECT_TRUE(form->Panel1->Visible);
 }
+
+// The failure message names the text after the address's last colon or backslash, whatever the
+// form of the address the platform gives for the page.
+struct AddressForm {
+    const char* name;
+    const char* shippedFiles;  // where the platform says the shipped files are
+    const char* opened;
+    const char* message;
+};
+
+class FailureTextTest : public ShippedHelpTest,
+                        public ::testing::WithParamInterface<AddressForm> {};
+
+TEST_P(FailureTextTest, NamesThePartAfterTheLastColonOrBackslash) {
+    const AddressForm& f = GetParam();
+    platform.shippedFiles = f.shippedFiles;
+    platform.openAddressResult = false;
+    ClickOn(form->SpeedButton2);  // "?"
+    ClickOn(form->Label7);
+    EXPECT_EQ(platform.addresses, std::vector<std::string>{f.opened});
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0].text, std::string("Failed to execute ") + f.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, FailureTextTest,
+    ::testing::Values(
+        AddressForm{"LinuxFileAddress", "file:///usr/share/tavra/",
+                    "file:///usr/share/tavra/help.html", "///usr/share/tavra/help.html"},
+        AddressForm{"EscapedFileAddress", "file:///home/zo%C3%AB/My%20Games/",
+                    "file:///home/zo%C3%AB/My%20Games/help.html",
+                    "///home/zo%C3%AB/My%20Games/help.html"},
+        AddressForm{"WindowsFolder", "C:\\Users\\Zo\xC3\xAB\\AppData\\Local\\Programs\\Tavra\\",
+                    "C:\\Users\\Zo\xC3\xAB\\AppData\\Local\\Programs\\Tavra\\help.html",
+                    "help.html"},
+        AddressForm{"WebAddress", "https://tavra.example.org/",
+                    "https://tavra.example.org/help.html", "//tavra.example.org/help.html"},
+        AddressForm{"PageRelativeName", "", "help.html", "help.html"},
+        AddressForm{"WebAddressWithAPort", "http://localhost:8080/",
+                    "http://localhost:8080/help.html", "8080/help.html"}),
+    [](const ::testing::TestParamInfo<AddressForm>& p) { return std::string(p.param.name); });
 
 struct LinkFailure {
     const char* name;
     bool refusedAtOnce;  // else the opener starts and reports its failure a second later
 };
 
-class LinkFailureTest : public HelpTest, public ::testing::WithParamInterface<LinkFailure> {};
+class LinkFailureTest : public ShippedHelpTest,
+                        public ::testing::WithParamInterface<LinkFailure> {};
 
 TEST_P(LinkFailureTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
     PressCell(4);                 // the clock starts
@@ -106,11 +160,11 @@ TEST_P(LinkFailureTest, AFailedLinkShowsAnErrorBoxWhileTheClockTicksOn) {
     platform.PushMouseUp(Main(), linkX, linkY);
     app->Run();  // until the script runs dry
 
-    EXPECT_EQ(platform.addresses, std::vector<std::string>{"https://tavra.example.org/"});
+    EXPECT_EQ(platform.addresses, std::vector<std::string>{"file:///opt/tavra/help.html"});
     ASSERT_EQ(platform.dialogs.size(), 1u);
     EXPECT_EQ(platform.dialogs[0].caption, "Error");
     EXPECT_TRUE(platform.dialogs[0].errorIcon);
-    EXPECT_EQ(platform.dialogs[0].text, "Failed to execute //tavra.example.org/");
+    EXPECT_EQ(platform.dialogs[0].text, "Failed to execute ///opt/tavra/help.html");
     EXPECT_NE(boxMeanwhile, 0) << "the box was open while time passed";
     EXPECT_EQ(shownMeanwhile, "00:03");
     EXPECT_EQ(platform.OpenDialog(), 0);

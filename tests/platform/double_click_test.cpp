@@ -11,7 +11,8 @@ namespace {
 struct Press {
     int window, button, x, y;
     std::uint64_t atMs;
-    bool doubleClick;  // what the rule must answer
+    bool doubleClick;                                     // what the rule must answer
+    int slop = platform::common::DoubleClickRule::kSlop;  // a mouse's, unless a finger's
 };
 
 struct Case {
@@ -22,6 +23,7 @@ struct Case {
 using Rule = platform::common::DoubleClickRule;
 constexpr auto kLate = Rule::kTimeMs + 1;
 constexpr int kFar = Rule::kSlop + 1;
+constexpr int kFinger = Rule::kFingerSlop;
 
 const Case kCases[] = {
     {"SecondPressSoonAndCloseIsDouble", {{1, 0, 10, 10, 1000, false}, {1, 0, 10, 10, 1200, true}}},
@@ -33,6 +35,15 @@ const Case kCases[] = {
      {{1, 0, 10, 10, 1000, false},
       {1, 0, 10 + kFar, 10, 1100, false},
       {1, 0, 10 + kFar, 10 + kFar, 1200, false}}},
+    {"AFingerMayLandAFingertipAway",
+     {{1, 0, 10, 10, 1000, false, kFinger},
+      {1, 0, 10 + kFinger, 10 - kFinger, 1300, true, kFinger}}},
+    {"AFingerFurtherAwayIsASinglePress",
+     {{1, 0, 50, 50, 1000, false, kFinger},
+      {1, 0, 50 + kFinger + 1, 50, 1100, false, kFinger},
+      {1, 0, 50 + kFinger + 1, 50 - kFinger - 1, 1200, false, kFinger}}},
+    {"AMouseAFingertipAwayIsASinglePress",
+     {{1, 0, 10, 10, 1000, false}, {1, 0, 10 + kFinger, 10, 1100, false}}},
     {"OtherButtonIsASinglePress", {{1, 0, 10, 10, 1000, false}, {1, 2, 10, 10, 1100, false}}},
     {"OtherWindowIsASinglePress", {{1, 0, 10, 10, 1000, false}, {2, 0, 10, 10, 1100, false}}},
     {"ThirdPressStartsANewPair",
@@ -52,7 +63,7 @@ TEST_P(DoubleClickRuleTest, AnswersEachPress) {
     Rule rule;
     int index = 0;
     for (const Press& p : GetParam().presses) {
-        EXPECT_EQ(rule.Press(p.window, p.button, p.x, p.y, p.atMs), p.doubleClick)
+        EXPECT_EQ(rule.Press(p.window, p.button, p.x, p.y, p.atMs, p.slop), p.doubleClick)
             << "press " << index;
         ++index;
     }

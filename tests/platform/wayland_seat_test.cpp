@@ -56,6 +56,10 @@ struct Case {
     std::vector<std::string> events;  // of window 1, in order
 };
 
+constexpr int kFinger = platform::common::DoubleClickRule::kFingerSlop;
+const std::string kNear = std::to_string(100 + kFinger) + "," + std::to_string(100 - kFinger);
+const std::string kFar = "100," + std::to_string(101 + kFinger);
+
 const Case kCases[] = {
     {"ATapIsAMoveThereAPressAndARelease",
      {{Touch::Down, 5, 10, 20, 1000}, {Touch::Up, 5, 0, 0, 1050}},
@@ -77,6 +81,21 @@ const Case kCases[] = {
       {Touch::Up, 2, 0, 0, 1700}},
      {"move 10,20", "down 10,20", "up 10,20", "leave", "move 10,20", "down 10,20", "up 10,20",
       "leave"}},
+    // A fingertip's width away still makes the pair; a mouse's second press there would not.
+    {"ASecondTapAFingertipAwayIsADoubleClick",
+     {{Touch::Down, 1, 100, 100, 1000},
+      {Touch::Up, 1, 0, 0, 1050},
+      {Touch::Down, 2, 100 + kFinger, 100 - kFinger, 1300},
+      {Touch::Up, 2, 0, 0, 1350}},
+     {"move 100,100", "down 100,100", "up 100,100", "leave", "move " + kNear, "double " + kNear,
+      "up " + kNear, "leave"}},
+    {"ASecondTapFurtherAwayIsAPressAgain",
+     {{Touch::Down, 1, 100, 100, 1000},
+      {Touch::Up, 1, 0, 0, 1050},
+      {Touch::Down, 2, 100, 101 + kFinger, 1300},
+      {Touch::Up, 2, 0, 0, 1350}},
+     {"move 100,100", "down 100,100", "up 100,100", "leave", "move " + kFar, "down " + kFar,
+      "up " + kFar, "leave"}},
     {"ASecondFingerIsIgnoredWhileTheFirstIsDown",
      {{Touch::Down, 1, 10, 20, 1000},
       {Touch::Down, 2, 50, 50, 1010},

@@ -363,22 +363,37 @@ const cases = [
         await press(page, neighbours(await blankIn(page))[0]);
         if (await page.evaluate(() => __probe.starts.length) !== silent) throw new Error('a sound with SFX off');
     }],
-    ['help: the panel, the link opening the site in a new tab, a blocked pop-up giving the Error box', async (page, name, browser) => {
+    ['help: the panel, the link opening the site\'s help page in a new tab, a blocked pop-up giving the Error box', async (page, name, browser) => {
         await click(page, HELP);
         await untilPixel(page, HELP_PANEL, PANEL_BLUE, true, 'the help panel');
         const opened = new Promise((resolve) => browser.once('targetcreated', resolve));
         await click(page, HELP_LINK);
         const target = await Promise.race([opened, sleep(5000).then(() => null)]);
         const asked = await page.evaluate(() => Module.tavra.opened);
-        if (asked.at(-1) !== 'https://tavra.example.org/') throw new Error(`asked for ${asked}`);
+        if (asked.at(-1) !== 'help.html') throw new Error(`asked for ${asked}`);
         if (!target) throw new Error('no new tab');
+        // The page beside the game's, there on the site.
+        const help = await page.evaluate(async (a) => {
+            const r = await fetch(new URL(a, location.href));
+            return {status: r.status, text: await r.text()};
+        }, asked.at(-1));
+        if (help.status !== 200 || !help.text.includes('<title>Tavra help</title>'))
+            throw new Error(`help.html answered ${help.status}: ${help.text.slice(0, 80)}`);
+        const tab = await target.page().catch(() => null);
+        if (tab) {
+            await until(tab, () => document.readyState === 'complete' && document.title, null, 'the help tab to load');
+            const expected = new URL('help.html', page.url()).href;
+            if (tab.url() !== expected || await tab.title() !== 'Tavra help')
+                throw new Error(`the new tab shows ${tab.url()}, "${await tab.title()}", not ${expected}`);
+            await tab.close();
+        }
         if (await dialog(page)) throw new Error('an Error box although the tab opened');
         // A pop-up blocker answers window.open with null.
         await page.evaluate(() => { window.open = () => null; });
         await click(page, HELP_LINK);
         await until(page, () => document.querySelector('.dialog'), null, 'the Error box');
         const box = await dialog(page);
-        if (box.caption !== 'Error' || !box.error || box.text !== 'Failed to execute //tavra.example.org/')
+        if (box.caption !== 'Error' || !box.error || box.text !== 'Failed to execute help.html')
             throw new Error(`the box ${JSON.stringify(box)}`);
         await page.keyboard.press('Enter');
         await until(page, () => !document.querySelector('.dialog'), null, 'the box to close');
@@ -466,10 +481,11 @@ async function layout(page) {
                 scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight};
     });
 }
-async function tap(page, place, touch) {
+// A tap or click at a layout place, `off` CSS pixels right of and below it.
+async function tap(page, place, touch, off = 0) {
     const [x, y] = await at(page, place);
-    if (touch) await page.touchscreen.tap(x, y);
-    else await page.mouse.click(x, y);
+    if (touch) await page.touchscreen.tap(x + off, y + off);
+    else await page.mouse.click(x + off, y + off);
 }
 // A finger from the screen's left edge across the page, as a swipe back would start.
 async function edgeSwipe(page) {
@@ -613,6 +629,15 @@ const own = [
                 await sleep(700);
                 const after = await blankIn(page), puts = await page.evaluate(() => __probe.puts);
                 if (after !== cell || puts === before) throw new Error(`${v.name}: after a double tap on ${blank} the blank is in ${after}, not back in ${cell}`);
+                // A finger's second tap may land a fingertip off the first (12 CSS pixels each
+                // way) and still make the pair; a mouse's second press there is a press of its
+                // own, on the gap the first one left.
+                await tap(page, moved, touch);
+                await tap(page, moved, touch, 12);
+                await sleep(700);
+                const offPair = await blankIn(page), expected = touch ? cell : blank;
+                if (offPair !== expected)
+                    throw new Error(`${v.name}: two presses 12 px apart left the blank in ${offPair}, not ${expected}`);
                 if (touch) {
                     // Turned the other way while playing: the game follows at once.
                     await page.setViewport({...v.viewport, width: v.viewport.height, height: v.viewport.width});

@@ -37,7 +37,7 @@ fi
 # Install: per user, so no rights are asked for and the files land under the user's profile.
 rm -rf "$instdir"
 wine "$setup" /S
-for f in tavra.exe README.txt Uninstall.exe licenses/LGPL-2.1.txt licenses/THIRD-PARTY.txt; do
+for f in tavra.exe help.html README.txt Uninstall.exe licenses/LGPL-2.1.txt licenses/THIRD-PARTY.txt; do
   [ -f "$instdir/$f" ] || fail "installer did not put $f in place"
 done
 cmp -s "$instdir/tavra.exe" "$expected_exe" && pass "installed tavra.exe is the packaged one" ||

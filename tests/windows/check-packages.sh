@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks a Windows build's zip and installer without running either: each holds the game,
-# the README and every licence, the game in both is the staged one, and the installer is a
+# its help page, the README and every licence, the game in both is the staged one, and the installer is a
 # program of the game's own architecture (so it runs wherever the game runs).
 #
 #   tests/windows/check-packages.sh <packages dir> <staged dir> <i686|x86_64>
@@ -21,7 +21,7 @@ pass() { echo "ok:   $*"; }
 zip=$(ls "$packages"/tavra-*-windows-"$arch".zip)
 setup=$(ls "$packages"/tavra-*-windows-"$arch"-setup.exe)
 base=$(basename "$zip" .zip)
-files=(tavra.exe README.txt licenses/THIRD-PARTY.txt licenses/LGPL-2.1.txt
+files=(tavra.exe help.html README.txt licenses/THIRD-PARTY.txt licenses/LGPL-2.1.txt
   licenses/fonts-wine-copyright.txt licenses/libjpeg-turbo-LICENSE.md
   licenses/libjpeg-turbo-README.ijg licenses/mingw-w64-copyright.txt)
 
@@ -33,7 +33,7 @@ for f in "${files[@]}"; do
   grep -qx "$base/$f" <<<"$zip_paths" || fail "$(basename "$zip") lacks $base/$f"
   grep -qx "$f" <<<"$setup_paths" || fail "$(basename "$setup") lacks $f"
 done
-[ $failures -eq 0 ] && pass "zip and installer hold the game, the README and the licences"
+[ $failures -eq 0 ] && pass "zip and installer hold the game, its help page, the README and the licences"
 
 7z e -so "$zip" "$base/tavra.exe" 2>/dev/null | cmp -s - "$stage/tavra.exe" &&
   pass "the zip's tavra.exe is the staged one" || fail "the zip's tavra.exe differs from $stage/tavra.exe"

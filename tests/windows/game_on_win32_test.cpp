@@ -9,6 +9,7 @@
 
 #include "assets/assets.h"
 #include "blocker/blocker.h"
+#include "blocker/home_page.h"
 #include "platform/desktop_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "support/controls.h"
@@ -81,6 +82,12 @@ TEST_F(GameOnWin32Test, ALinkTheShellCannotOpenShowsTheErrorBoxOverTheMainWindow
     ASSERT_EQ(SystemCallsRecorder::shells().size(), 1u);
     EXPECT_EQ(SystemCallsRecorder::shells().front().owner, main);
     EXPECT_EQ(SystemCallsRecorder::shells().front().verb, "open");
+    // Without a home page, the help page beside the executable, by its full path.
+    const std::string file = SystemCallsRecorder::shells().front().file;
+    if (*HomePage == '\0') {
+        EXPECT_EQ(file.find(":\\"), 1u) << file << " is no full path";
+        EXPECT_EQ(file.substr(file.find_last_of('\\') + 1), "help.html") << file;
+    }
     const BoxSeen box = LastBoxSeen();
     ASSERT_TRUE(box.seen) << "no Error box";
     EXPECT_EQ(box.owner, main);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,16 +69,95 @@ TEST_F(Win32ServicesTest, TheShellOpensTheAddressAndOnlyResultsAbove32Succeed) {
         SCOPED_TRACE(c.result);
         SystemCallsRecorder::shells().clear();
         SystemCallsRecorder::shellResult() = c.result;
-        EXPECT_EQ(platform->OpenAddress("https://tavra.example.org/"), c.opened);
+        EXPECT_EQ(platform->OpenAddress("https://example.net/tavra/"), c.opened);
         ASSERT_EQ(SystemCallsRecorder::shells().size(), 1u);
         const auto& call = SystemCallsRecorder::shells().front();
         EXPECT_EQ(call.owner, static_cast<void*>(main));
         EXPECT_EQ(call.verb, "open");
-        EXPECT_EQ(call.file, "https://tavra.example.org/");
+        EXPECT_EQ(call.file, "https://example.net/tavra/");
         EXPECT_EQ(call.parameters, "");
         EXPECT_EQ(call.directory, "");
         EXPECT_EQ(call.show, SW_SHOWNORMAL);
     }
+}
+
+// The shipped help page is addressed by the executable's own folder, whatever the current one:
+// the shell would resolve a relative name against the current folder, which is not the game's
+// when a shortcut or another program started it.
+TEST_F(Win32ServicesTest, AShippedFileIsAddressedByTheExecutablesFolder) {
+    std::wstring self(32768, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    const std::wstring folder = self.substr(0, self.find_last_of(L'\\') + 1);
+    std::wstring before(MAX_PATH, L'\0');
+    before.resize(GetCurrentDirectoryW(MAX_PATH, before.data()));
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    ASSERT_NE(folder, temp);
+    for (const wchar_t* current : {before.c_str(), static_cast<const wchar_t*>(temp)}) {
+        ASSERT_TRUE(SetCurrentDirectoryW(current));
+        const std::string address = platform->ShippedFileAddress("help.html");
+        const int size = MultiByteToWideChar(CP_UTF8, 0, address.data(),
+                                             static_cast<int>(address.size()), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(size), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, address.data(), static_cast<int>(address.size()),
+                            wide.data(), size);
+        EXPECT_EQ(wide, folder + L"help.html") << "from the current folder " << address;
+    }
+    SetCurrentDirectoryW(before.c_str());
+}
+
+// The shell reads its file in the system's ANSI code page; the platform's addresses are UTF-8.
+TEST_F(Win32ServicesTest, TheShellIsGivenTheAddressInTheAnsiCodePage) {
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the cases are written for code page 1252, not " << GetACP();
+    struct Case {
+        const char* utf8;
+        const char* ansi;
+    };
+    for (const Case& c :
+         {Case{"C:\\Games\\Tavra\\help.html", "C:\\Games\\Tavra\\help.html"},
+          Case{"C:\\Users\\Zo\xC3\xAB\\Tavra\\help.html", "C:\\Users\\Zo\xEB\\Tavra\\help.html"},
+          Case{"C:\\Spiele\\Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC\\help.html",
+               "C:\\Spiele\\Gr\xFC\xDF\x80\\help.html"}}) {
+        SCOPED_TRACE(c.utf8);
+        SystemCallsRecorder::shells().clear();
+        SystemCallsRecorder::shellResult() = 42;
+        EXPECT_TRUE(platform->OpenAddress(c.utf8));
+        ASSERT_EQ(SystemCallsRecorder::shells().size(), 1u);
+        EXPECT_EQ(SystemCallsRecorder::shells().front().file, c.ansi);
+    }
+}
+
+// A character the code page lacks: the shell gets the file's short name, which leads to it.
+TEST_F(Win32ServicesTest, APathTheCodePageCannotSayGoesByItsShortName) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring folder = std::wstring(temp) + L"Tavra \x03A9\x4E2D";
+    const std::wstring page = folder + L"\\help.html";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    HANDLE file = CreateFileW(page.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    char utf8[4 * MAX_PATH];
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, page.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
+    ASSERT_GT(length, 0);
+    SystemCallsRecorder::shells().clear();
+    SystemCallsRecorder::shellResult() = 42;
+    EXPECT_TRUE(platform->OpenAddress(utf8));
+    ASSERT_EQ(SystemCallsRecorder::shells().size(), 1u);
+    const std::string given = SystemCallsRecorder::shells().front().file;
+    ASSERT_TRUE(std::all_of(given.begin(), given.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << given;
+    // The name given leads to the same file.
+    wchar_t found[MAX_PATH];
+    const DWORD foundLength =
+        GetLongPathNameW(std::wstring(given.begin(), given.end()).c_str(), found, MAX_PATH);
+    EXPECT_EQ(std::wstring(found, foundLength), page) << given;
+    DeleteFileW(page.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 // A folder of the build machine, as a Windows path through Wine's drive of the root.

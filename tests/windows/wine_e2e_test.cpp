@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "e2e/opened_page.h"
 #include "wine_harness.h"
 
 namespace wine_e2e {
@@ -183,7 +184,7 @@ TEST_F(WindowsGame, SolvingTheBoardBringsTheCompletionBox) {
     ExpectReturnEndsTheCompletion(h(), box.id, pattern);
 }
 
-TEST_F(WindowsGame, TheHelpPanelOpensAndItsLinkReachesTheDesktopOpener) {
+TEST_F(WindowsGame, TheHelpPanelOpensAndItsLinkOpensThePageBesideTheGame) {
     const Image closed = h().Capture();
     ASSERT_LT(PanelShare(closed), 0.01);
     h().Click(kHelpButton);
@@ -198,8 +199,17 @@ TEST_F(WindowsGame, TheHelpPanelOpensAndItsLinkReachesTheDesktopOpener) {
         },
         60))
         << "the opener was not run";
-    EXPECT_EQ(ReadFile(h().openerLog), "1\nhttps://tavra.example.org/\n")
-        << "argument count, then each argument";
+    // Wine's browser hands the page to the desktop's opener as a file:// address.
+    const std::string log = ReadFile(h().openerLog);
+    ASSERT_EQ(log.substr(0, 2), "1\n") << "one argument: " << log;
+    const std::string address = log.substr(2, log.size() - 3);
+    EXPECT_TRUE(NamesTheHelpPage(address));
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(FileOfAddress(address),
+                               fs::path(Setting("TAVRA_WINDOWS_GAME")).parent_path() / "help.html",
+                               error))
+        << address << " is not the page beside the game, which was started in "
+        << WineLauncher::StartFolder();
     h().Click(kHelpOk);
     ASSERT_TRUE(Eventually([&] { return PanelShare(h().Capture()) < 0.01; }))
         << "OK did not close the panel";

@@ -2,6 +2,7 @@
 // the end-to-end harness with a launcher that starts the game through Wine.
 #pragma once
 
+#include <fstream>
 #include <memory>
 
 #include "e2e/e2e_support.h"
@@ -35,13 +36,16 @@ public:
         return {wine_, "Xvfb", "xdotool", "xwininfo", "xprop", "convert"};
     }
     std::string Installer() const override { return "tools/windows/install-deps.sh"; }
+    // Started in a folder of its own, not the game's, as from a shortcut: the folder holds a
+    // help page of its own, which a path resolved against the current folder would find.
     std::vector<std::string> Command(std::string& problem) const override {
         const std::string game = Setting("TAVRA_WINDOWS_GAME");
         if (game.empty())
             problem = "TAVRA_WINDOWS_GAME and TAVRA_E2E_ASSETS are set by CTest; run through ctest";
         if (game.empty()) return {};
-        return {wine_, game};
+        return {"env", "--chdir=" + StartFolder().string(), wine_, game};
     }
+    static fs::path StartFolder() { return fs::current_path() / "started-elsewhere"; }
     Env Environment(Env env, const fs::path&) const override {
         std::string prefix = Setting("TAVRA_WINEPREFIX");
         if (prefix.empty()) prefix = (fs::current_path() / "wine").string();
@@ -55,6 +59,8 @@ public:
     // hides for a manager to confirm it; windows it places itself need no such wait. Set once
     // per prefix (the first Wine start also makes the prefix).
     bool Prepare(const Env& env, std::string&) const override {
+        fs::create_directories(StartFolder());
+        std::ofstream(StartFolder() / "help.html") << "<title>Not the game's help</title>\n";
         std::string prefix;
         for (const std::string& entry : env)
             if (entry.rfind("WINEPREFIX=", 0) == 0) prefix = entry.substr(11);
@@ -62,6 +68,12 @@ public:
             Run({wine_, "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d",
                  "N", "/f"},
                 env);
+        // Every Windows opens .html files with its browser. Wine's HTML engine, which the prefix
+        // leaves out, is what tells Wine so; its browser launcher (winebrowser) hands them to
+        // the desktop's opener once they are named HTML documents.
+        if (ReadFile(fs::path(prefix) / "system.reg").find("[Software\\\\Classes\\\\.html]") ==
+            std::string::npos)
+            Run({wine_, "reg", "add", "HKCR\\.html", "/ve", "/d", "htmlfile", "/f"}, env);
         return true;
     }
     // The main window is the one whose client area fits the game's.

@@ -4,7 +4,7 @@
 #   tools/web/build.sh <native build dir> <web build dir>
 #
 # The native build dir must hold a built assets/tavra_assetgen: the pictures and sounds are made
-# on this machine, as for the Windows build.
+# on this machine, as for the Windows build. Its TAVRA_HOME_PAGE is the site's too.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,7 +22,9 @@ echo "web: libraries ready in $((SECONDS - start)) s"
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$web_emulator" \
   -DCMAKE_FIND_ROOT_PATH="$out/deps/wasm" -DCMAKE_PREFIX_PATH="$out/deps/wasm" \
-  -DTAVRA_ASSETGEN="$assetgen" -DBUILD_TESTING=ON > "$out/configure.log" || { cat "$out/configure.log" >&2; exit 1; }
+  -DTAVRA_ASSETGEN="$assetgen" -DBUILD_TESTING=ON \
+  -DTAVRA_HOME_PAGE="$(sed -n 's/^TAVRA_HOME_PAGE:STRING=//p' "$native/CMakeCache.txt")" \
+  > "$out/configure.log" || { cat "$out/configure.log" >&2; exit 1; }
 # The game only; tools/web/test.sh builds the test suites.
 cmake --build "$out" -j "$jobs" --target tavra
 echo "web: built in $((SECONDS - start)) s: $out/site"

@@ -12,6 +12,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/windows/args.sh" "$@"
 assetgen="$native/assets/tavra_assetgen"
 [ -x "$assetgen" ] || { echo "no $assetgen: build the native tree first" >&2; exit 2; }
+# The home page is the native build's setting: one setting for every build.
+home_page() { sed -n 's/^TAVRA_HOME_PAGE:STRING=//p' "$1/CMakeCache.txt"; }
+home=$(home_page "$native")
 
 for arch in "${archs[@]}"; do
   start=$SECONDS
@@ -21,7 +24,10 @@ for arch in "${archs[@]}"; do
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch-w64-mingw32.cmake" \
-      -DTAVRA_WINDOWS_DEPS="$out/deps/$arch" -DTAVRA_ASSETGEN="$assetgen"
+      -DTAVRA_WINDOWS_DEPS="$out/deps/$arch" -DTAVRA_ASSETGEN="$assetgen" \
+      -DTAVRA_HOME_PAGE="$home"
+  elif [ "$(home_page "$dir")" != "$home" ]; then
+    cmake -S "$root" -B "$dir" -DTAVRA_HOME_PAGE="$home" >/dev/null
   fi
   cmake --build "$dir" -j "$jobs"
   cmake --build "$dir" --target windows_packages
