@@ -1,6 +1,9 @@
 # Thin front door: installs what is missing, configures, builds, then runs or tests.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The end-to-end cases spend much of their time waiting on their own servers and the game, so
+# two run on each core.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 WINDOWS ?= build-windows
 WEB ?= build-web
 
@@ -24,7 +27,7 @@ run: build
 
 # The Windows games' end-to-end suites (label windows) run only from make windows-test.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE windows
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) -LE windows
 
 bench: build
 	bench/startup.sh $(BUILD)

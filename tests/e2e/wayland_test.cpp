@@ -335,27 +335,37 @@ TEST_P(WaylandDesk, TwentyBoxesInARowEachShowTheirTitleBarActive) {
         PointerAway();
         Image screen;
         std::optional<Area> area;
-        // Up once its title bar shows it active: it has the keyboard from its first frame on.
-        const bool active = Eventually(
+        // Close on both bars (weston draws none of its own).
+        const auto closeShown = [&] {
+            return GetParam().sway || ButtonFaceAt(screen, *area, area->width / scale_ - 17, 15);
+        };
+        const auto minimiseOnMain = [&] {
+            return GetParam().sway || ButtonFaceAt(screen, MainArea(), kClientWidth - 37, 15);
+        };
+        // Up once its title bar shows it active (it has the keyboard from its first frame on)
+        // and the compositor has put every part of both windows on the screen: it repaints
+        // in several requests, and a look between two of them sees part of a frame.
+        // Then each part is checked on that screen, or on the last one when it never came.
+        Eventually(
             [&] {
                 area = BoxArea(screen = h().Capture());
-                return area && BarColour(screen, *area) == look_.active;
+                return area && BarColour(screen, *area) == look_.active && closeShown() &&
+                       minimiseOnMain();
             },
             15);
         ASSERT_TRUE(area) << "no Error box";
-        EXPECT_TRUE(active) << "the box's title bar is not drawn active";
+        EXPECT_TRUE(BarColour(screen, *area) == look_.active)
+            << "the box's title bar is not drawn active";
         EXPECT_FALSE(BarColour(screen, MainArea()) == look_.active)
             << "the main window's title bar is drawn active under the box";
         if (look_.inactive) {
             EXPECT_EQ(BarColour(screen, MainArea()), *look_.inactive);
         }
+        EXPECT_TRUE(closeShown()) << "the box has no close";
+        EXPECT_TRUE(minimiseOnMain()) << "the main window has no minimise";
         if (!GetParam().sway) {
-            // Close on both bars; minimise on the main window's only.
-            const int boxWidth = area->width / scale_;
-            EXPECT_TRUE(ButtonFaceAt(screen, *area, boxWidth - 17, 15)) << "the box has no close";
-            EXPECT_FALSE(ButtonFaceAt(screen, *area, boxWidth - 37, 15)) << "the box has minimise";
-            EXPECT_TRUE(ButtonFaceAt(screen, MainArea(), kClientWidth - 37, 15))
-                << "the main window has no minimise";
+            EXPECT_FALSE(ButtonFaceAt(screen, *area, area->width / scale_ - 37, 15))
+                << "the box has minimise";
         }
         h().Key("Return");
         ASSERT_TRUE(Eventually([&] { return !BoxArea(h().Capture()); }, 10))
