@@ -287,6 +287,19 @@ protected:
         return screen.At(area.x + x * scale_, area.y - y * scale_) == kBoxFace;
     }
 
+    // Whether a button's face shows within a few layout pixels of (x, y), read as ButtonFaceAt:
+    // where a box's client area is read off the screen, its edge may be off by a pixel or two.
+    bool ButtonFaceNear(const Image& screen, const Area& area, int x, int y) const {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -5; dx <= 5; ++dx) {
+                const int sx = area.x + (x + dx) * scale_, sy = area.y - (y + dy) * scale_;
+                if (sx >= 0 && sy >= 0 && sx < screen.width && sy < screen.height &&
+                    screen.At(sx, sy) == kBoxFace)
+                    return true;
+            }
+        return false;
+    }
+
     Area MainArea() { return {h().Origin().x, h().Origin().y, kClientWidth * scale_}; }
 
     int scale_ = 1;
@@ -337,10 +350,10 @@ TEST_P(WaylandDesk, TwentyBoxesInARowEachShowTheirTitleBarActive) {
         std::optional<Area> area;
         // Close on both bars (weston draws none of its own).
         const auto closeShown = [&] {
-            return GetParam().sway || ButtonFaceAt(screen, *area, area->width / scale_ - 17, 15);
+            return GetParam().sway || ButtonFaceNear(screen, *area, area->width / scale_ - 17, 15);
         };
         const auto minimiseOnMain = [&] {
-            return GetParam().sway || ButtonFaceAt(screen, MainArea(), kClientWidth - 37, 15);
+            return GetParam().sway || ButtonFaceNear(screen, MainArea(), kClientWidth - 37, 15);
         };
         // Up once its title bar shows it active (it has the keyboard from its first frame on)
         // and the compositor has put every part of both windows on the screen: it repaints
